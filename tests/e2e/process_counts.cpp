@@ -1,6 +1,7 @@
 #include "e2e/process_counts.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ class ProcessHandle {
 
 using QuerySystem = NTSTATUS(NTAPI*)(ULONG, void*, ULONG, ULONG*);
 using QueryProcess = NTSTATUS(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+using QueryThread = NTSTATUS(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
 
 template <typename Function>
 Function NtFunction(const char* name) {
@@ -77,16 +79,70 @@ struct GdiEntry {
 constexpr std::size_t kGdiEntries = 0x10000;
 constexpr std::size_t kPebGdiTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;
 
-long CountGdiTable(HANDLE process) {
+#ifndef _WIN64
+// A 32-bit process in a 64-bit prefix runs WoW64-style: Wine's win32u then names the table only in
+// the process's 64-bit PEB, found as Wine finds it: a thread's 32-bit TEB keeps the address of its
+// 64-bit TEB in GdiBatchCount, and that TEB names the 64-bit PEB.
+void* GdiTableInWow64Peb(HANDLE process, DWORD processId) {
+  BOOL wow64 = FALSE;
+  if (!IsWow64Process(process, &wow64) || !wow64) return nullptr;
+  const auto query = NtFunction<QueryThread>("NtQueryInformationThread");
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (query == nullptr || snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  struct ThreadBasic {
+    NTSTATUS exitStatus;
+    void* teb;
+    CLIENT_ID clientId;
+    ULONG_PTR affinity;
+    LONG priority;
+    LONG basePriority;
+  };
+  constexpr std::size_t kTeb32GdiBatchCount = 0xF70, kTeb64Peb = 0x60, kPeb64GdiTable = 0xF8;
+  // 64-bit fields that must hold an address a 32-bit reader can reach.
+  auto read64 = [process](std::uint64_t at, std::uint64_t& value) {
+    SIZE_T read = 0;
+    return at != 0 && at <= 0xFFFFFFFF &&
+           ReadProcessMemory(process, reinterpret_cast<void*>(static_cast<ULONG_PTR>(at)), &value, sizeof(value),
+                             &read) &&
+           value <= 0xFFFFFFFF;
+  };
+  void* table = nullptr;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Thread32First(snapshot, &entry); more && table == nullptr; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    const HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    ThreadBasic basic{};
+    ULONG teb64 = 0;
+    std::uint64_t peb64 = 0, found = 0;
+    SIZE_T read = 0;
+    if (query(thread, 0, &basic, sizeof(basic), nullptr) == 0 && basic.teb != nullptr &&
+        ReadProcessMemory(process, static_cast<std::uint8_t*>(basic.teb) + kTeb32GdiBatchCount, &teb64,
+                          sizeof(teb64), &read) &&
+        read64(teb64 == 0 ? 0 : std::uint64_t{teb64} + kTeb64Peb, peb64) &&
+        read64(peb64 == 0 ? 0 : peb64 + kPeb64GdiTable, found)) {
+      table = reinterpret_cast<void*>(static_cast<ULONG_PTR>(found));
+    }
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  return table;
+}
+#endif
+
+long CountGdiTable(HANDLE process, [[maybe_unused]] DWORD processId) {
   const auto query = NtFunction<QueryProcess>("NtQueryInformationProcess");
   PROCESS_BASIC_INFORMATION basic{};
   if (query == nullptr || query(process, 0, &basic, sizeof(basic), nullptr) != 0) return -1;
   void* table = nullptr;
   SIZE_T read = 0;
   const auto* peb = static_cast<const std::uint8_t*>(static_cast<void*>(basic.PebBaseAddress));
-  if (!ReadProcessMemory(process, peb + kPebGdiTableOffset, &table, sizeof(table), &read) || table == nullptr) {
-    return -1;
-  }
+  if (!ReadProcessMemory(process, peb + kPebGdiTableOffset, &table, sizeof(table), &read)) return -1;
+#ifndef _WIN64
+  if (table == nullptr) table = GdiTableInWow64Peb(process, processId);
+#endif
+  if (table == nullptr) return -1;
   std::vector<GdiEntry> entries(kGdiEntries);
   if (!ReadProcessMemory(process, table, entries.data(), entries.size() * sizeof(GdiEntry), &read)) return -1;
   long live = 0;
@@ -147,7 +203,7 @@ ProcessCounts ReadProcessCounts(DWORD processId) {
     counts.user = static_cast<long>(user);
     counts.source += " gdi,user:api";
   } else {
-    counts.gdi = CountGdiTable(process.get());
+    counts.gdi = CountGdiTable(process.get(), processId);
     counts.user = CountWindows(processId);
     counts.source += " gdi:table user:windows";
   }
