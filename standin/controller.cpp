@@ -168,12 +168,12 @@ void Controller::PaintWindow(HDC dc, const RECT& client) {
   if (view_) view_->Paint(dc, client);
 }
 
-void Controller::ClickWindow(POINT point) {
-  if (view_) view_->Click(point);
+void Controller::ResizeWindow(SIZE size) {
+  if (view_) view_->Resize(size);
 }
 
-void Controller::WheelWindow(int delta) {
-  if (view_) view_->Wheel(delta);
+void Controller::InputWindow(const PageInput& input) {
+  if (view_) view_->Input(input);
 }
 
 // Focus messages arrive inside SetFocus, which may be the host's own call: the events follow later.

@@ -49,8 +49,8 @@ class Controller : public ComObject<ICoreWebView2Controller>, public ViewWindowO
 
   // ViewWindowOwner
   void PaintWindow(HDC dc, const RECT& client) override;
-  void ClickWindow(POINT point) override;
-  void WheelWindow(int delta) override;
+  void ResizeWindow(SIZE size) override;
+  void InputWindow(const PageInput& input) override;
   void WindowFocusChanged(bool gotFocus) override;
 
  private:

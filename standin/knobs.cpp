@@ -35,3 +35,9 @@ bool Withheld(const wchar_t* name) {
   }
   return false;
 }
+
+EngineKind PageEngineToUse() {
+  return EnvironmentText(L"WEBVIEW2_STANDIN_ENGINE") == L"chromium" ? EngineKind::kChromium : EngineKind::kBuiltIn;
+}
+
+std::wstring DevToolsEndpoint() { return EnvironmentText(L"WEBVIEW2_STANDIN_DEVTOOLS"); }

@@ -42,7 +42,8 @@ View::View(HWND window, const PageEngineSettings& settings) : ComObject({IidText
           IidText::ICoreWebView2_14, IidText::ICoreWebView2_15})
       AlsoAnswer(version);
   }
-  engine_ = CreateBuiltInEngine(*this, settings);
+  engine_ = PageEngineToUse() == EngineKind::kChromium ? CreateChromiumEngine(*this, settings, DevToolsEndpoint())
+                                                       : CreateBuiltInEngine(*this, settings);
   engine_->Attach(window);
 }
 
@@ -96,12 +97,12 @@ void View::Paint(HDC dc, const RECT& client) {
   }
 }
 
-void View::Click(POINT point) {
-  if (engine_) engine_->OnMouseClick(point);
+void View::Resize(SIZE size) {
+  if (engine_) engine_->OnResize(size);
 }
 
-void View::Wheel(int delta) {
-  if (engine_) engine_->OnMouseWheel(delta);
+void View::Input(const PageInput& input) {
+  if (engine_) engine_->OnInput(input);
 }
 
 HRESULT View::Enter(const char* method) {
@@ -437,15 +438,26 @@ HRESULT View::NavigateToString(LPCWSTR) {
   return E_NOTIMPL;
 }
 
-HRESULT View::AddScriptToExecuteOnDocumentCreated(LPCWSTR,
-                                                  ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) {
+HRESULT View::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
   if (HRESULT entered = Enter(__func__); FAILED(entered)) return entered;
-  return E_NOTIMPL;
+  if (!javaScript) return E_INVALIDARG;
+  Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> completion(handler);
+  engine_->AddDocumentScript(javaScript, [completion](HRESULT result, const std::wstring& id) {
+    PostToThisThread([completion, result, id] {
+      Journalf("AddScriptToExecuteOnDocumentCreated completes: 0x%08lx %s", static_cast<unsigned long>(result),
+               Utf8(id).c_str());
+      if (completion) completion->Invoke(result, id.c_str());
+    });
+  });
+  return S_OK;
 }
 
-HRESULT View::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) {
+HRESULT View::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
   if (HRESULT entered = Enter(__func__); FAILED(entered)) return entered;
-  return E_NOTIMPL;
+  if (!id) return E_INVALIDARG;
+  engine_->RemoveDocumentScript(id);
+  return S_OK;
 }
 
 HRESULT View::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,

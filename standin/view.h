@@ -30,8 +30,8 @@ class View : public ComObject<PlaceholderSlots<ICoreWebView2_15>>, public PageEn
 
   // The controller's child window hands these on.
   void Paint(HDC dc, const RECT& client);
-  void Click(POINT point);
-  void Wheel(int delta);
+  void Resize(SIZE size);
+  void Input(const PageInput& input);
 
   // ICoreWebView2
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;

@@ -10,6 +10,35 @@ ViewWindowOwner* OwnerOf(HWND window) {
   return reinterpret_cast<ViewWindowOwner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+PageInput InputOf(PageInput::Kind kind) {
+  PageInput input;
+  input.kind = kind;
+  input.shift = KeyDown(VK_SHIFT);
+  input.control = KeyDown(VK_CONTROL);
+  input.alt = KeyDown(VK_MENU);
+  return input;
+}
+
+PageInput MouseInput(PageInput::Kind kind, PageInput::Button button, LPARAM lParam) {
+  PageInput input = InputOf(kind);
+  input.button = button;
+  input.point = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  return input;
+}
+
+// The mouse button a button message is about.
+PageInput::Button ButtonOf(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: return PageInput::Button::kLeft;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: return PageInput::Button::kMiddle;
+    default: return PageInput::Button::kRight;
+  }
+}
+
 LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -32,15 +61,52 @@ LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     }
     case WM_ERASEBKGND:
       return 1;  // the page paints every pixel itself
+    case WM_SIZE:
+      if (owner) owner->ResizeWindow(SIZE{LOWORD(lParam), HIWORD(lParam)});
+      return 0;
     case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
       SetFocus(window);
+      SetCapture(window);  // the release comes here even off the window, as a page expects
+      if (owner) owner->InputWindow(MouseInput(PageInput::Kind::kMouseDown, ButtonOf(message), lParam));
       return 0;
     case WM_LBUTTONUP:
-      if (owner) owner->ClickWindow(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP:
+      if (GetCapture() == window) ReleaseCapture();
+      if (owner) owner->InputWindow(MouseInput(PageInput::Kind::kMouseUp, ButtonOf(message), lParam));
       return 0;
-    case WM_MOUSEWHEEL:
-      if (owner) owner->WheelWindow(GET_WHEEL_DELTA_WPARAM(wParam));
+    case WM_MOUSEMOVE: {
+      const PageInput::Button held = (wParam & MK_LBUTTON)   ? PageInput::Button::kLeft
+                                     : (wParam & MK_MBUTTON) ? PageInput::Button::kMiddle
+                                     : (wParam & MK_RBUTTON) ? PageInput::Button::kRight
+                                                             : PageInput::Button::kNone;
+      if (owner) owner->InputWindow(MouseInput(PageInput::Kind::kMouseMove, held, lParam));
       return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // the wheel's point is on the screen
+      ScreenToClient(window, &at);
+      PageInput input = InputOf(PageInput::Kind::kWheel);
+      input.point = at;
+      input.wheelDelta = GET_WHEEL_DELTA_WPARAM(wParam);
+      if (owner) owner->InputWindow(input);
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      PageInput input = InputOf(message == WM_KEYDOWN ? PageInput::Kind::kKeyDown : PageInput::Kind::kKeyUp);
+      input.virtualKey = static_cast<UINT>(wParam);
+      if (owner) owner->InputWindow(input);
+      return 0;
+    }
+    case WM_CHAR: {
+      PageInput input = InputOf(PageInput::Kind::kCharacter);
+      input.character = static_cast<wchar_t>(wParam);
+      if (owner) owner->InputWindow(input);
+      return 0;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       if (owner) owner->WindowFocusChanged(message == WM_SETFOCUS);

@@ -1,16 +1,19 @@
 #pragma once
 
 // The controller's child window, where the page is shown: its own window class, a child of the
-// host's window. It hands painting, the mouse and focus changes to its owner.
+// host's window. It hands painting, its size, the mouse, the keyboard and focus changes to its
+// owner.
 
 #include <windows.h>
+
+#include "engine/page_engine.h"
 
 class ViewWindowOwner {
  public:
   virtual ~ViewWindowOwner() = default;
   virtual void PaintWindow(HDC dc, const RECT& client) = 0;
-  virtual void ClickWindow(POINT point) = 0;
-  virtual void WheelWindow(int delta) = 0;
+  virtual void ResizeWindow(SIZE size) = 0;
+  virtual void InputWindow(const PageInput& input) = 0;
   virtual void WindowFocusChanged(bool gotFocus) = 0;
 };
 

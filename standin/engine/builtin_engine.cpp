@@ -4,7 +4,10 @@
 // destroy the engine from inside any report.
 #include "engine/page_engine.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "dispatcher.h"
 #include "engine/charset.h"
@@ -68,9 +71,30 @@ class BuiltInEngine : public PageEngine, public ScriptPage {
     });
   }
 
+  void AddDocumentScript(const std::wstring& script, std::function<void(HRESULT, const std::wstring&)> done) override {
+    const std::wstring id = std::to_wstring(++lastDocumentScript_);
+    documentScripts_.emplace_back(id, script);
+    const CancelFlag gone = gone_;
+    PostToThisThread([gone, id, done] {
+      if (!gone->load()) done(S_OK, id);
+    });
+  }
+  void RemoveDocumentScript(const std::wstring& id) override {
+    documentScripts_.erase(std::remove_if(documentScripts_.begin(), documentScripts_.end(),
+                                          [&id](const auto& script) { return script.first == id; }),
+                           documentScripts_.end());
+  }
+
   void Attach(HWND window) override { view_.Attach(window); }
   void Paint(HDC dc, const RECT& client) override { view_.Paint(dc, client); }
-  void OnMouseClick(POINT point) override {
+  void OnResize(SIZE) override {}  // painting follows the client rectangle it is given
+  void OnInput(const PageInput& input) override {
+    if (input.kind == PageInput::Kind::kMouseUp && input.button == PageInput::Button::kLeft) Click(input.point);
+    if (input.kind == PageInput::Kind::kWheel) view_.Scroll(input.wheelDelta);
+  }
+
+ private:
+  void Click(POINT point) {
     const LineSegment* segment = view_.SegmentAt(point);
     if (segment == nullptr || (segment->href.empty() && segment->onclick.empty())) return;
     const std::wstring target = segment->href;
@@ -88,9 +112,6 @@ class BuiltInEngine : public PageEngine, public ScriptPage {
       }
     });
   }
-  void OnMouseWheel(int delta) override { view_.Scroll(delta); }
-
- private:
   void Abandon() {
     if (load_) load_->store(true);
     load_.reset();
@@ -122,7 +143,10 @@ class BuiltInEngine : public PageEngine, public ScriptPage {
       host_.OnTitleChanged();
       if (load->load()) return;
     }
-    const std::vector<std::wstring> scripts = document_.scripts;
+    // The host's document scripts first, then the page's own.
+    std::vector<std::wstring> scripts;
+    for (const auto& script : documentScripts_) scripts.push_back(script.second);
+    scripts.insert(scripts.end(), document_.scripts.begin(), document_.scripts.end());
     for (const std::wstring& script : scripts) {
       Script().Run(script);
       if (load->load()) return;
@@ -172,6 +196,8 @@ class BuiltInEngine : public PageEngine, public ScriptPage {
   HtmlDocument document_;
   PageView view_;
   std::unique_ptr<ScriptSession> script_;  // made on first use for each document
+  std::vector<std::pair<std::wstring, std::wstring>> documentScripts_;  // id, script
+  unsigned lastDocumentScript_ = 0;
 };
 
 }  // namespace

@@ -40,6 +40,27 @@ class PageEngineHost {
   virtual IDispatch* FindHostObject(const std::wstring& name) = 0;
 };
 
+// Mouse and keyboard input in the view's child window, as the window received it.
+struct PageInput {
+  enum class Kind { kMouseDown, kMouseUp, kMouseMove, kWheel, kKeyDown, kKeyUp, kCharacter };
+  enum class Button { kNone, kLeft, kMiddle, kRight };
+  Kind kind = Kind::kMouseMove;
+  POINT point{};          // client coordinates, for the mouse and the wheel
+  Button button = Button::kNone;
+  int wheelDelta = 0;     // in WHEEL_DELTA units, positive away from the user
+  UINT virtualKey = 0;    // kKeyDown, kKeyUp
+  wchar_t character = 0;  // kCharacter: one UTF-16 unit, as WM_CHAR brings it
+  bool shift = false, control = false, alt = false;
+
+  static PageInput Click(POINT at) { return PageInput{Kind::kMouseUp, at, Button::kLeft}; }
+  static PageInput Wheel(int delta) {
+    PageInput input;
+    input.kind = Kind::kWheel;
+    input.wheelDelta = delta;
+    return input;
+  }
+};
+
 // What the view needs from an engine.
 class PageEngine {
  public:
@@ -59,13 +80,20 @@ class PageEngine {
   virtual void ExecuteScript(const std::wstring& script,
                              std::function<void(HRESULT, const std::wstring& resultAsJson)> done) = 0;
 
+  // Script that runs in every later document before its own; done later receives (S_OK, its id).
+  virtual void AddDocumentScript(const std::wstring& script,
+                                 std::function<void(HRESULT, const std::wstring& id)> done) = 0;
+  // Later documents no longer run it; an unknown id is ignored, as the runtime does.
+  virtual void RemoveDocumentScript(const std::wstring& id) = 0;
+
   // The view's child window, for painting and input; the engine may invalidate it at will.
   virtual void Attach(HWND window) = 0;
   // WM_PAINT of the child window: paints the page into the client rectangle.
   virtual void Paint(HDC dc, const RECT& client) = 0;
-  // Mouse input in client coordinates; a click on a link asks the host to navigate.
-  virtual void OnMouseClick(POINT point) = 0;
-  virtual void OnMouseWheel(int delta) = 0;
+  // The child window's client area changed size (also to 0 x 0 while the host is minimised).
+  virtual void OnResize(SIZE size) = 0;
+  // Input in the child window; a click on a link asks the host to navigate.
+  virtual void OnInput(const PageInput& input) = 0;
 };
 
 struct PageEngineSettings {
@@ -77,3 +105,9 @@ struct PageEngineSettings {
 
 // The built-in engine: WinHTTP, a small HTML reader, GDI painting, JScript.
 std::unique_ptr<PageEngine> CreateBuiltInEngine(PageEngineHost& host, const PageEngineSettings& settings);
+
+// Chromium, driven over its DevTools protocol at endpoint ("127.0.0.1:port"): one target in a
+// browser context of its own, its screencast painted in the child window. An endpoint that does
+// not answer fails every load.
+std::unique_ptr<PageEngine> CreateChromiumEngine(PageEngineHost& host, const PageEngineSettings& settings,
+                                                 const std::wstring& endpoint);

@@ -105,9 +105,9 @@ TEST_F(EngineTest, ClickOnAPaintedLinkAsksToNavigateThere) {
   ASSERT_GE(link.x, 0) << "no blue link painted";
 
   host_.events.clear();
-  engine_->OnMouseClick(POINT{width - 2, height - 2});
-  engine_->OnMouseClick(link);
-  EXPECT_TRUE(host_.events.empty()) << "reported inside OnMouseClick";
+  engine_->OnInput(PageInput::Click(POINT{width - 2, height - 2}));
+  engine_->OnInput(PageInput::Click(link));
+  EXPECT_TRUE(host_.events.empty()) << "reported inside OnInput";
   ASSERT_TRUE(PumpUntil([this] { return !host_.events.empty(); }));
   PumpFor(50);
   EXPECT_EQ(host_.events, (Events{L"navigate http://site.test/next?x=1 user"}));
@@ -142,7 +142,7 @@ TEST_F(EngineTest, MultiMegabytePageIsPaintedAndScrolledInTime) {
     LoadAndWait(SiteUri(path));
     const DWORD start = GetTickCount();
     const std::vector<COLORREF> top = PaintPage(*engine_, 300, 200);
-    engine_->OnMouseWheel(-WHEEL_DELTA * 10);
+    engine_->OnInput(PageInput::Wheel(-WHEEL_DELTA * 10));
     const std::vector<COLORREF> scrolled = PaintPage(*engine_, 300, 200);
     EXPECT_LT(GetTickCount() - start, 20000u) << path;
     EXPECT_NE(top, scrolled) << path;

@@ -107,6 +107,26 @@ TEST_F(EngineScriptTest, InlineScriptCallsAHostObjectAndSetsTheTitleBeforeTheLoa
   EXPECT_EQ(bridge_.references, 1) << "host object still held after the engine went";
 }
 
+TEST_F(EngineScriptTest, DocumentScriptsRunBeforeThePagesOwnInEveryLaterDocumentUntilRemoved) {
+  std::vector<std::wstring> ids;
+  for (const wchar_t* script : {L"var log = ['first'];", L"log.push('second');"}) {
+    engine_->AddDocumentScript(script, [&ids](HRESULT result, const std::wstring& id) {
+      EXPECT_EQ(result, S_OK);
+      ids.push_back(id);
+    });
+  }
+  EXPECT_TRUE(ids.empty()) << "answered inside AddDocumentScript";
+  ASSERT_TRUE(PumpUntil([&ids] { return ids.size() == 2; }));
+  EXPECT_NE(ids[0], ids[1]);
+  server_.Serve("/", "<script>log.push('page'); document.title = log.join(',');</script>");
+  LoadAndWait(SiteUri("/"));
+  EXPECT_EQ(engine_->Title(), L"first,second,page");
+  engine_->RemoveDocumentScript(ids[1]);
+  engine_->RemoveDocumentScript(L"no such id");
+  LoadAndWait(SiteUri("/"));
+  EXPECT_EQ(engine_->Title(), L"first,page");
+}
+
 TEST_F(EngineScriptTest, AFailingHostCallIsAnExceptionThePageCatches) {
   host_.hostObjects[L"bridge"] = &bridge_;
   server_.Serve("/",
@@ -169,7 +189,7 @@ TEST_F(EngineScriptTest, ClicksRunOnclickScriptsWhichCanKeepTheLinkFromBeingFoll
     const POINT link = FirstLinkPixel(PaintPage(*engine_, 300, 100), 300);
     ASSERT_GE(link.x, 0) << test.page;
     host_.events.clear();
-    engine_->OnMouseClick(link);
+    engine_->OnInput(PageInput::Click(link));
     PumpUntil([this] { return !host_.events.empty(); });
     PumpFor(100);
     EXPECT_EQ(host_.events, test.events) << test.page;
