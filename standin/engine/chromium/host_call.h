@@ -1,0 +1,20 @@
+#pragma once
+
+// Page script reaches the host's objects synchronously: the projection in every document turns
+// chrome.webview.hostObjects.sync.NAME.method(args) into a synchronous request, which the engine
+// answers here, on the view's thread, from the host object's IDispatch. The host sees what the
+// JScript engine would give it: GetIDsOfNames, then Invoke with DISPATCH_METHOD and the arguments
+// in reverse order, integral numbers as VT_I4, other numbers as VT_R8, strings as VT_BSTR and
+// booleans as VT_BOOL.
+
+#include <oaidl.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/chromium/json.h"
+
+// The request's body: {"name": NAME} asks whether NAME is published; {"name": NAME, "method":
+// METHOD, "args": [...]} calls it. find answers the published object or null (borrowed).
+// Answers {"result": value} (no member for undefined) or {"error": HRESULT, "message": text}.
+Json AnswerHostCall(const Json& request, const std::function<IDispatch*(const std::wstring&)>& find);
