@@ -36,11 +36,6 @@ std::string Page(const std::string& title, const std::string& body) {
          "</body></html>";
 }
 
-EnvironmentSettings MappedTo(const LoopbackSite& site, EnvironmentSettings more = {}) {
-  more.push_back({L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()});
-  return more;
-}
-
 std::string BoundsLine(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
@@ -48,14 +43,45 @@ std::string BoundsLine(HWND window) {
          std::to_string(client.bottom);
 }
 
-TEST(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) {
+// The cases hold on both page engines of the stand-in: its built-in one and a headless Chromium,
+// whose DevTools endpoint cmake/wine-exec hands down when chromium is installed.
+class Browser : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (Chromium() && GetEnvironmentVariableW(L"WEBVIEW2_STANDIN_DEVTOOLS", nullptr, 0) == 0) {
+      GTEST_SKIP() << "no Chromium to drive: WEBVIEW2_STANDIN_DEVTOOLS is not set (cmake/wine-exec sets it "
+                      "when chromium is installed, unless WEBVIEW2_STANDIN_ENGINE=builtin)";
+    }
+  }
+
+  bool Chromium() const { return GetParam() == "chromium"; }
+
+  EnvironmentSettings MappedTo(const LoopbackSite& site, EnvironmentSettings more = {}) const {
+    more.push_back({L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()});
+    more.push_back({L"WEBVIEW2_STANDIN_ENGINE", std::wstring(GetParam().begin(), GetParam().end())});
+    return more;
+  }
+
+  // What kCallsScript puts into the caption. The sixth call names no method of TestHost: JScript
+  // raises its own error for that, while Chromium passes on the host object's own answer from
+  // GetIDsOfNames.
+  std::u16string Results() const {
+    return CaptionWith(u"5 3.75 6 0x80020003 0x80020003 " +
+                       std::u16string(Chromium() ? u"0x80020006" : u"0x800a01b6"));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, Browser, testing::Values("builtin", "chromium"),
+                         [](const testing::TestParamInfo<std::string>& engine) { return engine.param; });
+
+TEST_P(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) {
   // The home page comes late, so that the version caption stands for a while.
   LoopbackSite site({{"/", {Page("翠鸮交流群 - 首页", "<p>欢迎</p>" + std::string(kCallsScript)), 1500}}});
   ASSERT_TRUE(site.listening());
   BrowserClient client(ClientProgram(), FreshFolder(L"browser-main"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
 
-  const std::u16string results = CaptionWith(u"5 3.75 6 0x80020003 0x80020003 0x800a01b6");
+  const std::u16string results = Results();
   std::vector<std::u16string> seen{client.Caption()};
   WaitUntil([&] {
     const std::u16string caption = client.Caption();
@@ -78,7 +104,7 @@ TEST(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) {
   EXPECT_EQ(client.ExitThroughTrayMenu(), 0);
 }
 
-TEST(Browser, TheBrowserCoversTheClientAreaAfterEveryResizeAndNothingWhileMinimised) {
+TEST_P(Browser, TheBrowserCoversTheClientAreaAfterEveryResizeAndNothingWhileMinimised) {
   LoopbackSite site({{"/", {Page("首页", "<p>欢迎</p>")}}});
   BrowserClient client(ClientProgram(), FreshFolder(L"browser-bounds"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
@@ -101,13 +127,16 @@ TEST(Browser, TheBrowserCoversTheClientAreaAfterEveryResizeAndNothingWhileMinimi
   EXPECT_EQ(client.ExitThroughTrayMenu(), 0);
 }
 
-TEST(Browser, EveryCompletedNavigationPublishesTestHostAndSubscribesFavicons) {
+TEST_P(Browser, EveryCompletedNavigationPublishesTestHostAndSubscribesFavicons) {
   // A link click to the second page, whose first answer reloads it; the reloaded page uses TestHost.
   const std::string reloadOnce = "<script>setTimeout(function () { location.reload(); }, 50);</script>";
   const std::string useHost =
       "<script>function run() { var host = chrome.webview.hostObjects.sync.TestHost;"
       " if (!host) { setTimeout(run, 20); return; } document.title = 'sum ' + host.add(20, 22); } run();</script>";
-  LoopbackSite site({{"/", {Page("首页", "<p><a href=\"/two.html\">第二页 第二页 第二页</a></p>")}},
+  // No margin above the paragraph: Chromium then starts the link where the built-in engine starts
+  // its first line, inside the body's margin of 8 pixels, under (20,16).
+  const std::string link = "<p style=\"margin:0\"><a href=\"/two.html\">第二页 第二页 第二页</a></p>";
+  LoopbackSite site({{"/", {Page("首页", link)}},
                      {"/two.html", {Page("第二页", reloadOnce), 0, Page("第二页", useHost)}}});
   BrowserClient client(ClientProgram(), FreshFolder(L"browser-navigations"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
@@ -122,6 +151,9 @@ TEST(Browser, EveryCompletedNavigationPublishesTestHostAndSubscribesFavicons) {
 
   EXPECT_TRUE(client.WaitForCaption(CaptionWith(u"sum 42")));
   EXPECT_EQ(site.Requests("/two.html"), 2);
+  // TestHost stays published across navigations, so the reloaded page may show its sum before its
+  // own navigation completes: wait for the third completion's publishing.
+  EXPECT_TRUE(client.WaitForJournal("add_FaviconChanged gives token", 3));
   EXPECT_EQ(client.CountJournal("ICoreWebView2::AddHostObjectToScript TestHost"), 3);
   EXPECT_EQ(client.CountJournal("add_FaviconChanged gives token"), 3);
   EXPECT_EQ(client.CountJournal("add_NavigationCompleted gives token"), 1);
@@ -129,7 +161,7 @@ TEST(Browser, EveryCompletedNavigationPublishesTestHostAndSubscribesFavicons) {
   EXPECT_EQ(client.ExitThroughTrayMenu(), 0);
 }
 
-TEST(Browser, TitlesAreShownInCodePage936) {
+TEST_P(Browser, TitlesAreShownInCodePage936) {
   const std::string retitle =
       "<script>var titles = ['Thai \\u0e01 Arabic \\u0627', '', '第二个'];"
       " var i = 0; function next() { if (i < titles.length) { document.title = titles[i++]; setTimeout(next, 400); } }"
@@ -152,10 +184,10 @@ TEST(Browser, TitlesAreShownInCodePage936) {
 }
 
 // Each failure leaves the window as far as the browser got, and the tray still ends the program.
-TEST(Browser, FailuresLeaveTheWindowWithoutBrowserOrWithAnOlderCaption) {
+TEST_P(Browser, FailuresLeaveTheWindowWithoutBrowserOrWithAnOlderCaption) {
   LoopbackSite site({{"/", {Page("首页", "<p>欢迎</p>" + std::string(kCallsScript))}}});
   const std::u16string version = CaptionWith(u"138.0.3351.48");
-  const std::u16string results = CaptionWith(u"5 3.75 6 0x80020003 0x80020003 0x800a01b6");
+  const std::u16string results = Results();
   struct Case {
     const wchar_t* name;
     EnvironmentSettings knobs;
@@ -206,7 +238,7 @@ TEST(Browser, FailuresLeaveTheWindowWithoutBrowserOrWithAnOlderCaption) {
   }
 }
 
-TEST(Browser, ExitWhileThePageIsStillComingEndsWithZero) {
+TEST_P(Browser, ExitWhileThePageIsStillComingEndsWithZero) {
   LoopbackSite site({{"/", {Page("首页", "<p>慢</p>"), 4000}}});
   BrowserClient client(ClientProgram(), FreshFolder(L"browser-early-exit"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
@@ -214,6 +246,7 @@ TEST(Browser, ExitWhileThePageIsStillComingEndsWithZero) {
   EXPECT_EQ(client.CountJournal("navigation "), 0) << "no navigation completed";
 }
 
+// One run only: the probe ends before any page engine comes into play.
 TEST(Browser, ExitWhileTheControllerIsStillBeingCreatedEndsWithZero) {
   // The shell probe is the client's own start-up that chooses "退出" as soon as its window exists:
   // the environment's answer is already queued then, the controller's is not.
