@@ -18,8 +18,15 @@ std::wstring FreshFolder(const wchar_t* name) {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
+    // Wine reuses process ids across sessions: what a test left here, a file or an empty folder
+    // (the loader tests make one named like the loader), goes.
     do {
-      DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+      const std::wstring path = folder + L"\\" + found.cFileName;
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileW(path.c_str());
+      } else if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) {
+        RemoveDirectoryW(path.c_str());
+      }
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }

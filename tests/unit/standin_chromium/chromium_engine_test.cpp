@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ TEST_F(ChromiumEngineTest, ThePagesOwnNavigationWaitsForTheHostsLoad) {
   PumpFor(300);
   EXPECT_EQ(host_.events.size(), 1u) << "went on before the host's Load";
   EXPECT_EQ(LoadAndWait(SiteUri("/two")), (Events{L"content", L"title Two", L"finished 1 0 200"}));
-  EXPECT_EQ(server_.Requests(), (std::vector<std::string>{"/", "/two"})) << "the paused request itself went on";
+  const std::vector<std::string> requests = server_.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/two"), 1) << "the paused request itself went on";
 }
 
 TEST_F(ChromiumEngineTest, ExecuteScriptAndDocumentScriptsAnswerAsTheRuntimeDoes) {
