@@ -20,7 +20,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "dispatcher.h"
 #include "engine/chromium/screencast_frame.h"  // EncodeBase64
@@ -33,6 +32,8 @@ constexpr std::size_t kMaxHead = 64u << 10;
 constexpr std::size_t kMaxVersionBody = 1u << 20;
 constexpr DWORD kSetupTimeoutMs = 10000;
 constexpr auto kCloseWait = std::chrono::seconds(5);
+// How long the owner waits, twice at most, for the threads to end as the connection goes.
+constexpr DWORD kTeardownWait = 1000;
 
 enum Opcode { kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10 };
 
@@ -75,6 +76,8 @@ struct DevToolsConnection::State {
   bool down = false;           // the socket is finished with; nothing more goes out
   std::string sendFailure;
   SOCKET socket = INVALID_SOCKET;
+
+  HANDLE threads[2] = {nullptr, nullptr};  // the reader (it connects first) and the writer
 
   ~State() {
     if (socket != INVALID_SOCKET) closesocket(socket);
@@ -494,7 +497,10 @@ std::string Frame(int opcode, const std::string& payload) {
 void WriteFrames(const std::shared_ptr<State>& state) {
   Lock lock(state->mutex);
   for (;;) {
-    state->changed.wait(lock, [&] { return state->down || state->closing || !state->outbox.empty(); });
+    // It starts with the connection and waits for the reader to open the socket.
+    state->changed.wait(lock, [&] {
+      return state->down || (state->socket != INVALID_SOCKET && (state->closing || !state->outbox.empty()));
+    });
     if (state->down) return;
     State::Outgoing next;
     if (!state->outbox.empty()) {
@@ -656,11 +662,31 @@ void RunConnection(const std::shared_ptr<State>& state) {
     Lock lock(state->mutex);
     state->socket = socket;
   }
+  state->changed.notify_all();
   Journalf("devtools: connected to %ls", state->endpoint.c_str());
-  std::thread([state] { WriteFrames(state); }).detach();
   why = ReadFrames(state, std::move(leftover));
   shutdown(socket, SD_BOTH);  // also after a broken frame, and it frees a writer stuck in send
   Lose(state, why);
+}
+
+using ThreadBody = void (*)(const std::shared_ptr<State>&);
+struct ThreadStart {
+  std::shared_ptr<State> state;
+  ThreadBody body;
+};
+
+DWORD WINAPI RunThread(void* parameter) {
+  const std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(parameter));
+  start->body(start->state);
+  return 0;
+}
+
+// The system's own threads, so that the owner can wait for them to end.
+HANDLE StartThread(const std::shared_ptr<State>& state, ThreadBody body) {
+  auto* start = new ThreadStart{state, body};
+  const HANDLE thread = CreateThread(nullptr, 0, RunThread, start, 0, nullptr);
+  if (thread == nullptr) delete start;
+  return thread;
 }
 
 }  // namespace
@@ -671,7 +697,17 @@ DevToolsConnection::DevToolsConnection(const std::wstring& endpoint, EventHandle
   state_->poster = PosterForThisThread();
   state_->onEvent = std::move(onEvent);
   state_->onLost = std::move(onLost);
-  std::thread([state = state_] { RunConnection(state); }).detach();
+  state_->threads[0] = StartThread(state_, RunConnection);
+  if (state_->threads[0] == nullptr) {
+    Lose(state_, "no thread for the connection");
+    return;
+  }
+  state_->threads[1] = StartThread(state_, WriteFrames);
+  if (state_->threads[1] == nullptr) {
+    Lock lock(state_->mutex);
+    state_->sendFailure = "no thread to send with";
+    if (state_->socket != INVALID_SOCKET) shutdown(state_->socket, SD_BOTH);
+  }
 }
 
 DevToolsConnection::~DevToolsConnection() {
@@ -687,6 +723,23 @@ DevToolsConnection::~DevToolsConnection() {
     state.inbox.clear();
   }
   state.changed.notify_all();
+  // The threads finish the close and end before the owner goes on: a thread still at work when
+  // the process exits can be killed holding a lock that the exit then waits for, and the process
+  // never ends (seen under Wine). Chromium on loopback answers a close within milliseconds; one
+  // that does not is cut off.
+  HANDLE threads[2];
+  DWORD count = 0;
+  for (HANDLE thread : state.threads) {
+    if (thread != nullptr) threads[count++] = thread;
+  }
+  if (count > 0 && WaitForMultipleObjects(count, threads, TRUE, kTeardownWait) == WAIT_TIMEOUT) {
+    {
+      Lock lock(state.mutex);
+      if (state.socket != INVALID_SOCKET) shutdown(state.socket, SD_BOTH);
+    }
+    WaitForMultipleObjects(count, threads, TRUE, kTeardownWait);
+  }
+  for (DWORD index = 0; index < count; ++index) CloseHandle(threads[index]);
 }
 
 void DevToolsConnection::Send(const std::string& method, Json params, ReplyHandler onReply,
