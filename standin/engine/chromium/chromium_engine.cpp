@@ -195,7 +195,7 @@ class ChromiumEngine : public PageEngine {
 
   void Stop() override {
     // A held request of the page's stays held: the host's next Load decides about it.
-    if (nav_.active && !nav_.finished && !held_.active && !sessionId_.empty()) Session("Page.stopLoading", Json::Object());
+    if (nav_.active && !nav_.finished && !held_.active && ready_) Session("Page.stopLoading", Json::Object());
     nav_ = Navigation();
   }
 

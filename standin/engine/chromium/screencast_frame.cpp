@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "engine/com_held.h"
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -22,23 +24,6 @@ int SextetOf(char c) {
   return -1;
 }
 
-// Owns one COM reference.
-template <class T>
-class ComHeld {
- public:
-  ComHeld() = default;
-  ComHeld(const ComHeld&) = delete;
-  ComHeld& operator=(const ComHeld&) = delete;
-  ~ComHeld() {
-    if (object_) object_->Release();
-  }
-  T* operator->() const { return object_; }
-  T* get() const { return object_; }
-  T** out() { return &object_; }
-
- private:
-  T* object_ = nullptr;
-};
 
 // Keeps the thread in COM for its lifetime with a balanced CoInitializeEx. A thread already in the
 // multithreaded apartment refuses (RPC_E_CHANGED_MODE) and is left as it was: WIC works in both.

@@ -1,4 +1,5 @@
 #include "engine/chromium/screencast_frame.h"
+#include "engine/com_held.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -23,30 +24,14 @@ struct Image {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kSentinel = 0x123456;  // what the surface holds where nothing may paint
 
-template <class T>
-class Held {
- public:
-  Held() = default;
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (object_) object_->Release();
-  }
-  T* operator->() const { return object_; }
-  T* get() const { return object_; }
-  T** out() { return &object_; }
-
- private:
-  T* object_ = nullptr;
-};
 
 // The image in WIC's own container format (PNG or JPEG), as Chromium would send it.
 std::vector<BYTE> EncodeImage(REFGUID container, const Image& image) {
-  Held<IWICImagingFactory> factory;
-  Held<IStream> stream;
-  Held<IWICBitmapEncoder> encoder;
-  Held<IWICBitmapFrameEncode> frame;
-  Held<IPropertyBag2> properties;
+  ComHeld<IWICImagingFactory> factory;
+  ComHeld<IStream> stream;
+  ComHeld<IWICBitmapEncoder> encoder;
+  ComHeld<IWICBitmapFrameEncode> frame;
+  ComHeld<IPropertyBag2> properties;
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()))) ||
