@@ -1,12 +1,10 @@
 #include "engine/script_session.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dispatcher.h"
+#include "engine/json.h"
 #include "engine/page_objects.h"
 #include "engine/script_object.h"
 #include "journal.h"
@@ -366,49 +364,6 @@ std::wstring ScriptSession::ToJson(const VARIANT& value) {
   return text;
 }
 
-std::wstring JsonQuote(const std::wstring& text) {
-  std::wstring out = L"\"";
-  for (wchar_t c : text) {
-    switch (c) {
-      case L'"': out += L"\\\""; break;
-      case L'\\': out += L"\\\\"; break;
-      case L'\n': out += L"\\n"; break;
-      case L'\r': out += L"\\r"; break;
-      case L'\t': out += L"\\t"; break;
-      case L'\b': out += L"\\b"; break;
-      case L'\f': out += L"\\f"; break;
-      default:
-        if (c < 0x20) {
-          wchar_t escaped[8];
-          swprintf(escaped, 8, L"\\u%04x", static_cast<unsigned>(c));
-          out += escaped;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  return out + L"\"";
-}
+std::wstring JsonQuote(const std::wstring& text) { return FromUtf8(Json(ToUtf8(text)).Write()); }
 
-std::wstring JsonNumber(double value) {
-  if (std::isnan(value) || std::isinf(value)) return L"null";
-  if (value == 0) return L"0";
-  char text[40];
-  if (value == std::floor(value) && std::fabs(value) < 1e21) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-  } else {
-    // The shortest form that reads back the same, as JavaScript prints numbers.
-    for (int precision = 1; precision <= 17; ++precision) {
-      std::snprintf(text, sizeof text, "%.*g", precision, value);
-      if (std::strtod(text, nullptr) == value) break;
-    }
-  }
-  std::string out = text;
-  // C writes "1e-07" where JavaScript writes "1e-7".
-  const size_t exponent = out.find('e');
-  if (exponent != std::string::npos) {
-    size_t digits = exponent + 2;
-    while (digits + 1 < out.size() && out[digits] == '0') out.erase(digits, 1);
-  }
-  return std::wstring(out.begin(), out.end());
-}
+std::wstring JsonNumber(double value) { return FromUtf8(Json(value).Write()); }

@@ -20,7 +20,7 @@
 #include "dispatcher.h"
 #include "engine/chromium/devtools_connection.h"
 #include "engine/chromium/host_call.h"
-#include "engine/chromium/json.h"
+#include "engine/json.h"
 #include "engine/chromium/net_errors.h"
 #include "engine/chromium/screencast_frame.h"
 #include "engine/host_rules.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/chromium/json.h"
+#include "engine/json.h"
 
 class DevToolsConnection {
  public:

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/chromium/json.h"
+#include "engine/json.h"
 
 // The request's body: {"name": NAME} asks whether NAME is published; {"name": NAME, "method":
 // METHOD, "args": [...]} calls it. find answers the published object or null (borrowed).

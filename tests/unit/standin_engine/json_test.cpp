@@ -1,4 +1,4 @@
-#include "engine/chromium/json.h"
+#include "engine/json.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ const ParseCase kParseCases[] = {
     {"1e400", "null"},  // Infinity, which JSON writes as null
     {"-1e-400", "0"},
     // Strings: every escape, \u in both cases, surrogates paired and alone.
-    {R"("a\"b\\c\/d\b\f\n\r\t")", R"("a\"b\\c/d\u0008\u000c\u000a\u000d\u0009")"},
+    {R"("a\"b\\c\/d\b\f\n\r\t")", R"("a\"b\\c/d\b\f\n\r\t")"},
     {R"("\u00e9\u4E2D")", "\"\xC3\xA9\xE4\xB8\xAD\""},
     {"\"\xE4\xB8\xAD\"", "\"\xE4\xB8\xAD\""},
     {R"("\ud83d\ude00")", "\"\xF0\x9F\x98\x80\""},

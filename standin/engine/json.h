@@ -1,7 +1,8 @@
 #pragma once
 
-// JSON values for the DevTools protocol: parsed from and written as UTF-8 text. Object members
-// keep their order; numbers are doubles and are written as JavaScript writes them.
+// JSON values, parsed from and written as UTF-8 text: the DevTools protocol's messages and
+// ExecuteScript's answers. Object members keep their order; numbers are doubles and are written as
+// JavaScript writes them, whatever the C locale.
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engine/chromium/json.h"
+#include "engine/json.h"
 
 #include <windows.h>
 
@@ -110,6 +110,18 @@ double OutOfRange(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The short escapes, where JSON.stringify writes them; the other controls go as \u00XX.
+const char* ShortEscape(unsigned char c) {
+  switch (c) {
+    case '\b': return "b";
+    case '\f': return "f";
+    case '\n': return "n";
+    case '\r': return "r";
+    case '\t': return "t";
+    default: return nullptr;
+  }
+}
+
 void WriteString(const std::string& text, std::string& out) {
   out += '"';
   std::size_t plain = 0;
@@ -117,9 +129,13 @@ void WriteString(const std::string& text, std::string& out) {
     const unsigned char c = static_cast<unsigned char>(text[index]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text, plain, index - plain);
+    const char* const shortEscape = ShortEscape(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
+    } else if (shortEscape) {
+      out += '\\';
+      out += shortEscape;
     } else {
       static const char kHex[] = "0123456789abcdef";
       out += "\\u00";
