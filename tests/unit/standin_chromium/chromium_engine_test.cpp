@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chromium/devtools_connection.h"
 #include "unit/standin_chromium/recording_object.h"
 #include "unit/standin_engine/engine_fixture.h"
 #include "webview2/navigation_completed_args.h"
@@ -17,20 +18,32 @@ namespace {
 
 using Events = std::vector<std::wstring>;
 
+// A loopback socket on a port of its own; listening, it takes connections and never answers.
+class LoopbackSocket {
+ public:
+  explicit LoopbackSocket(bool listening) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    if (listening) listen(socket_, 16);
+  }
+  ~LoopbackSocket() { closesocket(socket_); }
+  int port() const { return port_; }
+
+ private:
+  SOCKET socket_;
+  int port_ = 0;
+};
+
 // A loopback port nobody listens on.
-int ClosedPort() {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(probe);
-  return ntohs(address.sin_port);
-}
+int ClosedPort() { return LoopbackSocket(false).port(); }
 
 std::wstring Endpoint() {
   wchar_t value[256] = L"";
@@ -142,6 +155,31 @@ TEST_F(ChromiumEngineTest, ExecuteScriptAndDocumentScriptsAnswerAsTheRuntimeDoes
   engine_->RemoveDocumentScript(id);
   LoadAndWait(SiteUri("/"));
   EXPECT_EQ(engine_->Title(), L"none");
+}
+
+TEST_F(ChromiumEngineTest, ARendererThatCrashesFailsTheNavigationUnderWay) {
+  // The page commits, and its load waits for an image from a server that never answers.
+  LoopbackSocket silent(true);
+  server_.Serve("/", "<title>Doomed</title><img src=\"http://127.0.0.1:" + std::to_string(silent.port()) + "/x.png\">");
+  engine_->Load(SiteUri("/"));
+  ASSERT_TRUE(PumpUntil([this] { return host_.events.size() >= 2; })) << "the page never committed";
+  EXPECT_EQ(host_.events, (Events{L"content", L"title Doomed"}));
+
+  // The renderer crashes, as Chromium's own Page.crash makes it, from a second client.
+  DevToolsConnection second(Endpoint(), nullptr, nullptr);
+  second.Send("Target.getTargets", Json::Object(), [&](const DevToolsConnection::Reply& targets) {
+    for (const Json& target : targets.result["targetInfos"].Items()) {
+      if (target["url"].String() != "http://site.test/") continue;
+      second.Send("Target.attachToTarget", Json::Object({{"targetId", target["targetId"].String()}, {"flatten", true}}),
+                  [&](const DevToolsConnection::Reply& attached) {
+                    // Its answer may come before the renderer is gone, or never.
+                    second.Send("Page.crash", Json::Object(), nullptr, attached.result["sessionId"].String());
+                  });
+    }
+  });
+  ASSERT_TRUE(PumpUntil([this] { return Finished(); })) << "no end of the navigation";
+  EXPECT_EQ(host_.events.back(),
+            L"finished 0 " + std::to_wstring(COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR) + L" 200");
 }
 
 TEST_F(ChromiumEngineTest, ADeadEndpointFailsEveryLoadAndScript) {
