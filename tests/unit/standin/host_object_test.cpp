@@ -150,6 +150,36 @@ TEST_F(ScriptTest, ExecuteScriptAnswersJson) {
   EXPECT_EQ(Execute(L"[1, 2].length === 2"), L"true");
 }
 
+TEST_F(ScriptTest, DocumentScriptsAnswerWithAnIdLaterAndRunBeforeThePagesOwnUntilRemoved) {
+  TestHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> handler(
+      IidText::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler);
+  std::wstring id;
+  HRESULT reported = E_UNEXPECTED;
+  handler.onInvoke = [&](HRESULT result, LPCWSTR given) {
+    reported = result;
+    id = given ? given : L"";
+  };
+  {
+    InsideCall inside;
+    EXPECT_EQ(view_->AddScriptToExecuteOnDocumentCreated(L"var early = 'early';", &handler), S_OK);
+  }
+  EXPECT_EQ(handler.invoked, 0);
+  ASSERT_TRUE(PumpUntil([&] { return handler.invoked > 0; }));
+  EXPECT_FALSE(handler.invokedInsideCall);
+  EXPECT_EQ(reported, S_OK);
+  EXPECT_FALSE(id.empty());
+  server_.Serve("/", {200, "text/html; charset=utf-8",
+                      "<script>document.title = typeof early === 'string' ? early : 'none';</script>"});
+  NavigateAndWait(server_.Uri("/"));
+  EXPECT_EQ(Title(), L"early");
+
+  EXPECT_EQ(view_->AddScriptToExecuteOnDocumentCreated(nullptr, &handler), E_INVALIDARG);
+  EXPECT_EQ(view_->RemoveScriptToExecuteOnDocumentCreated(nullptr), E_INVALIDARG);
+  EXPECT_EQ(view_->RemoveScriptToExecuteOnDocumentCreated(id.c_str()), S_OK);
+  NavigateAndWait(server_.Uri("/"));
+  EXPECT_EQ(Title(), L"none");
+}
+
 TEST_F(ScriptTest, PageScriptCallsTheHostObjectAndSetsTheTitleFromItsResult) {
   server_.Serve("/", {200, "text/html; charset=utf-8",
                       "<html><head><title>waiting</title></head><body><script>"
