@@ -20,11 +20,11 @@
 #include "dispatcher.h"
 #include "engine/chromium/devtools_connection.h"
 #include "engine/chromium/host_call.h"
-#include "engine/json.h"
 #include "engine/chromium/net_errors.h"
 #include "engine/chromium/screencast_frame.h"
 #include "engine/host_rules.h"
 #include "engine/http_fetch.h"
+#include "engine/json.h"
 #include "engine/page_engine.h"
 #include "engine/uri.h"
 #include "journal.h"
@@ -127,10 +127,14 @@ double Modifiers(const PageInput& input) {
 
 const char* ButtonName(PageInput::Button button) {
   switch (button) {
-    case PageInput::Button::kLeft: return "left";
-    case PageInput::Button::kMiddle: return "middle";
-    case PageInput::Button::kRight: return "right";
-    default: return "none";
+    case PageInput::Button::kLeft:
+      return "left";
+    case PageInput::Button::kMiddle:
+      return "middle";
+    case PageInput::Button::kRight:
+      return "right";
+    default:
+      return "none";
   }
 }
 
@@ -151,8 +155,7 @@ class ChromiumEngine : public PageEngine {
         [this](const std::string& why) { Die("the DevTools connection is gone: " + why); });
     Browser("Target.createBrowserContext", Json::Object({{"disposeOnDetach", true}}), [this](const Json& result) {
       contextId_ = result["browserContextId"].String();
-      Browser("Target.createTarget",
-              Json::Object({{"url", "about:blank"}, {"browserContextId", contextId_}}),
+      Browser("Target.createTarget", Json::Object({{"url", "about:blank"}, {"browserContextId", contextId_}}),
               [this](const Json& result) {
                 targetId_ = result["targetId"].String();
                 Browser("Target.attachToTarget", Json::Object({{"targetId", targetId_}, {"flatten", true}}),
@@ -164,7 +167,8 @@ class ChromiumEngine : public PageEngine {
   ~ChromiumEngine() override {
     gone_->store(true);
     // Chromium drops the context with the connection too; closing them says so at once.
-    if (connection_ && !targetId_.empty()) connection_->Send("Target.closeTarget", Json::Object({{"targetId", targetId_}}));
+    if (connection_ && !targetId_.empty())
+      connection_->Send("Target.closeTarget", Json::Object({{"targetId", targetId_}}));
     if (connection_ && !contextId_.empty())
       connection_->Send("Target.disposeBrowserContext", Json::Object({{"browserContextId", contextId_}}));
   }
@@ -234,7 +238,8 @@ class ChromiumEngine : public PageEngine {
       }
       Session("Page.addScriptToEvaluateOnNewDocument", Json::Object({{"source", source}}),
               [done](const DevToolsConnection::Reply& reply) {
-                done(reply.ok ? S_OK : E_FAIL, reply.ok ? FromUtf8(reply.result["identifier"].String()) : std::wstring());
+                done(reply.ok ? S_OK : E_FAIL,
+                     reply.ok ? FromUtf8(reply.result["identifier"].String()) : std::wstring());
               });
     });
   }
@@ -243,7 +248,8 @@ class ChromiumEngine : public PageEngine {
     const std::string identifier = ToUtf8(id);
     WhenReady([this, identifier](bool ready) {
       // The host cannot take away the engine's own script, whatever id it guesses.
-      if (ready && identifier != projectionId_) Session("Page.removeScriptToEvaluateOnNewDocument", Json::Object({{"identifier", identifier}}));
+      if (ready && identifier != projectionId_)
+        Session("Page.removeScriptToEvaluateOnNewDocument", Json::Object({{"identifier", identifier}}));
     });
   }
 
@@ -270,7 +276,7 @@ class ChromiumEngine : public PageEngine {
   }
 
   void OnInput(const PageInput& input) override {
-    if (sessionId_.empty()) return;
+    if (!ready_) return;
     using Kind = PageInput::Kind;
     switch (input.kind) {
       case Kind::kMouseDown:
@@ -315,10 +321,9 @@ class ChromiumEngine : public PageEngine {
         highSurrogate_ = 0;
         text += input.character;
         const std::string utf8 = ToUtf8(text);
-        Session("Input.dispatchKeyEvent", Json::Object({{"type", "char"},
-                                                        {"text", utf8},
-                                                        {"unmodifiedText", utf8},
-                                                        {"modifiers", Modifiers(input)}}));
+        Session("Input.dispatchKeyEvent",
+                Json::Object(
+                    {{"type", "char"}, {"text", utf8}, {"unmodifiedText", utf8}, {"modifiers", Modifiers(input)}}));
         break;
       }
     }
@@ -345,14 +350,15 @@ class ChromiumEngine : public PageEngine {
   // A command to the browser; a failure ends the engine.
   void Browser(const std::string& method, Json params, ResultHandler onResult) {
     const CancelFlag gone = gone_;
-    connection_->Send(method, std::move(params), [this, gone, method, onResult](const DevToolsConnection::Reply& reply) {
-      if (gone->load()) return;
-      if (!reply.ok) {
-        Die(method + " failed: " + reply.error);
-        return;
-      }
-      onResult(reply.result);
-    });
+    connection_->Send(method, std::move(params),
+                      [this, gone, method, onResult](const DevToolsConnection::Reply& reply) {
+                        if (gone->load()) return;
+                        if (!reply.ok) {
+                          Die(method + " failed: " + reply.error);
+                          return;
+                        }
+                        onResult(reply.result);
+                      });
   }
 
   // A command to this engine's target; replies come only while the engine exists.
@@ -382,7 +388,8 @@ class ChromiumEngine : public PageEngine {
     };
     // No Emulation.setFocusEmulationEnabled: with it, Chromium's renderer now and then crashes as
     // a navigation moves the page to a new process.
-    if (size_.cx > 0 && size_.cy > 0) steps.insert(steps.begin(), {"Emulation.setDeviceMetricsOverride", DeviceMetrics()});
+    if (size_.cx > 0 && size_.cy > 0)
+      steps.insert(steps.begin(), {"Emulation.setDeviceMetricsOverride", DeviceMetrics()});
     SetUpStep(std::make_shared<std::vector<std::pair<std::string, Json>>>(std::move(steps)), 0);
   }
 
@@ -542,7 +549,8 @@ class ChromiumEngine : public PageEngine {
       }
       if (nav_.active && nav_.committed && !nav_.finished) {
         const int status = nav_.httpStatus;
-        const int webErrorStatus = status == 401   ? COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED
+        const int webErrorStatus = status == 401
+                                       ? COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED
                                    : status == 407 ? COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED
                                                    : COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
         Finish(status < 400, status < 400 ? 0 : webErrorStatus);
@@ -615,7 +623,8 @@ class ChromiumEngine : public PageEngine {
       Session("Fetch.failRequest", Json::Object({{"requestId", requestId}, {"errorReason", "Aborted"}}));
       return;
     }
-    if (held_.active) Session("Fetch.failRequest", Json::Object({{"requestId", held_.requestId}, {"errorReason", "Aborted"}}));
+    if (held_.active)
+      Session("Fetch.failRequest", Json::Object({{"requestId", held_.requestId}, {"errorReason", "Aborted"}}));
     held_ = Held{true, requestId, networkId, url};
     const bool byUser = requestedByUser_ && requestedUrl_ == url;
     requestedUrl_.clear();
@@ -641,20 +650,21 @@ class ChromiumEngine : public PageEngine {
     const CancelFlag gone = gone_;
     DevToolsConnection* connection = connection_.get();
     const std::string sessionId = sessionId_;
-    const Json answer = body ? AnswerHostCall(*body, [this](const std::wstring& name) { return host_.FindHostObject(name); })
-                             : Json::Object({{"error", static_cast<double>(static_cast<std::int32_t>(E_INVALIDARG))},
-                                             {"message", "malformed host object request"}});
+    const Json answer =
+        body ? AnswerHostCall(*body, [this](const std::wstring& name) { return host_.FindHostObject(name); })
+             : Json::Object({{"error", static_cast<double>(static_cast<std::int32_t>(E_INVALIDARG))},
+                             {"message", "malformed host object request"}});
     if (gone->load()) return;  // the page's request dies with the target
     const std::string text = answer.Write();
-    connection->Send("Fetch.fulfillRequest",
-                     Json::Object({{"requestId", requestId},
-                                   {"responseCode", 200},
-                                   {"responseHeaders", Json::Array({Json::Object({{"name", "Content-Type"},
-                                                                                  {"value", "application/json"}}),
-                                                                    Json::Object({{"name", "Cache-Control"},
-                                                                                  {"value", "no-store"}})})},
-                                   {"body", EncodeBase64(text.data(), text.size())}}),
-                     nullptr, sessionId);
+    connection->Send(
+        "Fetch.fulfillRequest",
+        Json::Object(
+            {{"requestId", requestId},
+             {"responseCode", 200},
+             {"responseHeaders", Json::Array({Json::Object({{"name", "Content-Type"}, {"value", "application/json"}}),
+                                              Json::Object({{"name", "Cache-Control"}, {"value", "no-store"}})})},
+             {"body", EncodeBase64(text.data(), text.size())}}),
+        nullptr, sessionId);
   }
 
   PageEngineHost& host_;

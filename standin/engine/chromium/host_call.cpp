@@ -52,10 +52,16 @@ bool FromVariant(const VARIANT& value, Json* out) {
   if (FAILED(VariantCopyInd(&plain, const_cast<VARIANT*>(&value)))) return false;  // only read
   bool converted = true;
   switch (plain.vt) {
-    case VT_EMPTY: *out = Json(); break;  // the caller leaves "result" out: undefined
-    case VT_NULL: *out = Json(); break;
-    case VT_BOOL: *out = Json(plain.boolVal != VARIANT_FALSE); break;
-    case VT_BSTR: *out = Json(ToUtf8(std::wstring(plain.bstrVal ? plain.bstrVal : L"", SysStringLen(plain.bstrVal)))); break;
+    case VT_EMPTY:  // the caller leaves "result" out: undefined
+    case VT_NULL:
+      *out = Json();
+      break;
+    case VT_BOOL:
+      *out = Json(plain.boolVal != VARIANT_FALSE);
+      break;
+    case VT_BSTR:
+      *out = Json(ToUtf8(std::wstring(plain.bstrVal ? plain.bstrVal : L"", SysStringLen(plain.bstrVal))));
+      break;
     case VT_DISPATCH:
     case VT_UNKNOWN:
     case VT_RECORD:
@@ -107,8 +113,8 @@ Json AnswerHostCall(const Json& request, const std::function<IDispatch*(const st
       VariantInit(&value);
       EXCEPINFO exception{};
       UINT badArgument = 0;
-      result = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &value, &exception,
-                              &badArgument);
+      result =
+          object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &value, &exception, &badArgument);
       if (result == DISP_E_EXCEPTION && exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
       if (result == DISP_E_EXCEPTION && FAILED(exception.scode)) result = exception.scode;
       SysFreeString(exception.bstrSource);

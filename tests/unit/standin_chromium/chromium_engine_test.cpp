@@ -1,9 +1,8 @@
 // The Chromium engine against the Chromium service, when the harness runs one: the seam's reports
 // in the runtime's order, host objects, the page's own navigations, script, input and a dead
 // endpoint.
-#include <winsock2.h>
-
 #include <gtest/gtest.h>
+#include <winsock2.h>
 
 #include <algorithm>
 #include <string>
@@ -84,8 +83,9 @@ class ChromiumEngineTest : public EngineTest {
 };
 
 TEST_F(ChromiumEngineTest, LoadsThroughTheHostMappingAndReportsInTheRuntimesOrder) {
-  server_.Serve("/", "<html><head><meta charset=utf-8><title>Hello \xE4\xBD\xA0\xE5\xA5\xBD</title></head>"
-                     "<body><p>x</p></body></html>");
+  server_.Serve("/",
+                "<html><head><meta charset=utf-8><title>Hello \xE4\xBD\xA0\xE5\xA5\xBD</title></head>"
+                "<body><p>x</p></body></html>");
   server_.Serve("/plain", "<p>no title</p>");
   EXPECT_EQ(LoadAndWait(SiteUri("/")), (Events{L"content", L"title Hello \x4F60\x597D", L"finished 1 0 200"}));
   EXPECT_EQ(LoadAndWait(SiteUri("/plain")), (Events{L"content", L"title http://site.test/plain", L"finished 1 0 200"}));

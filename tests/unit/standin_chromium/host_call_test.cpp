@@ -1,12 +1,12 @@
 // Host-object requests from page script, answered from the host's IDispatch as JScript would call it.
-#include <gtest/gtest.h>
+#include "engine/chromium/host_call.h"
 
+#include <gtest/gtest.h>
 #include <oaidl.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/chromium/host_call.h"
 #include "engine/chromium/net_errors.h"
 #include "unit/standin_chromium/recording_object.h"
 #include "webview2/navigation_completed_args.h"
@@ -18,9 +18,9 @@ class HostCallTest : public ::testing::Test {
   std::string Answer(const std::string& request) {
     const std::optional<Json> parsed = Json::Parse(request);
     EXPECT_TRUE(parsed.has_value()) << request;
-    return AnswerHostCall(parsed.value_or(Json()), [this](const std::wstring& name) -> IDispatch* {
-             return name == L"Host" ? &object_ : nullptr;
-           })
+    return AnswerHostCall(
+               parsed.value_or(Json()),
+               [this](const std::wstring& name) -> IDispatch* { return name == L"Host" ? &object_ : nullptr; })
         .Write();
   }
   RecordingObject object_;
