@@ -1,8 +1,6 @@
 // The client with its browser, end to end: the real exe under Wine on the stand-in runtime, the
 // site served on loopback, watched through the caption, the stand-in's journal and the tray.
 
-#include <winsock2.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "e2e/browser_client.h"
 #include "e2e/loopback_site.h"
+#include "support/loopback_socket.h"
 #include "support/shell_probes.h"
 
 namespace {
@@ -252,20 +251,10 @@ TEST_P(Browser, ExitWhileThePageIsStillComingEndsWithZero) {
 // caption keeps the runtime's version, and the program still ends through its tray.
 TEST(Browser, AChromiumThatCannotBeReachedFailsTheNavigationAndTheProgramStillEnds) {
   LoopbackSite site({{"/", {Page("首页", "<p>欢迎</p>")}}});
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(probe);  // its port now refuses connections
   const EnvironmentSettings knobs{
       {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()},
       {L"WEBVIEW2_STANDIN_ENGINE", L"chromium"},
-      {L"WEBVIEW2_STANDIN_DEVTOOLS", L"127.0.0.1:" + std::to_wstring(ntohs(address.sin_port))}};
+      {L"WEBVIEW2_STANDIN_DEVTOOLS", L"127.0.0.1:" + std::to_wstring(ClosedLoopbackPort())}};
   BrowserClient client(ClientProgram(), FreshFolder(L"browser-dead-chromium"), knobs);
   ASSERT_NE(client.window(), nullptr);
   EXPECT_TRUE(client.WaitForJournal("navigation 4294967297 completes: success 0, web error status 12"));

@@ -2,13 +2,13 @@
 // in the runtime's order, host objects, the page's own navigations, script, input and a dead
 // endpoint.
 #include <gtest/gtest.h>
-#include <winsock2.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/chromium/devtools_connection.h"
+#include "support/loopback_socket.h"
 #include "unit/standin_chromium/recording_object.h"
 #include "unit/standin_engine/engine_fixture.h"
 #include "webview2/navigation_completed_args.h"
@@ -17,32 +17,17 @@ namespace {
 
 using Events = std::vector<std::wstring>;
 
-// A loopback socket on a port of its own; listening, it takes connections and never answers.
-class LoopbackSocket {
+// A loopback server that takes connections and never answers.
+class SilentServer {
  public:
-  explicit LoopbackSocket(bool listening) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    if (listening) listen(socket_, 16);
-  }
-  ~LoopbackSocket() { closesocket(socket_); }
+  SilentServer() : socket_(BindLoopback(&port_)) { listen(socket_, 16); }
+  ~SilentServer() { closesocket(socket_); }
   int port() const { return port_; }
 
  private:
-  SOCKET socket_;
   int port_ = 0;
+  SOCKET socket_;
 };
-
-// A loopback port nobody listens on.
-int ClosedPort() { return LoopbackSocket(false).port(); }
 
 std::wstring Endpoint() {
   wchar_t value[256] = L"";
@@ -100,7 +85,7 @@ TEST_F(ChromiumEngineTest, FailuresCompleteWithTheirStatus) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), L"content error page");
   EXPECT_EQ(events.back(), L"finished 0 0 404");
-  events = LoadAndWait(L"http://127.0.0.1:" + std::to_wstring(ClosedPort()) + L"/");
+  events = LoadAndWait(L"http://127.0.0.1:" + std::to_wstring(ClosedLoopbackPort()) + L"/");
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), L"finished 0 " + std::to_wstring(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT) + L" 0");
 }
@@ -118,7 +103,7 @@ TEST_F(ChromiumEngineTest, PageScriptCallsHostObjectsSynchronously) {
                                   std::to_wstring(static_cast<LONG>(DISP_E_UNKNOWNNAME)));
   EXPECT_EQ(object_.types, (std::vector<VARTYPE>{}));  // the last call reached no method
   engine_.reset();
-  EXPECT_EQ(object_.references, 1) << "host object still held after the engine went";
+  EXPECT_EQ(object_.references(), 0) << "host object still held after the engine went";
 }
 
 TEST_F(ChromiumEngineTest, ThePagesOwnNavigationWaitsForTheHostsLoad) {
@@ -159,7 +144,7 @@ TEST_F(ChromiumEngineTest, ExecuteScriptAndDocumentScriptsAnswerAsTheRuntimeDoes
 
 TEST_F(ChromiumEngineTest, ARendererThatCrashesFailsTheNavigationUnderWay) {
   // The page commits, and its load waits for an image from a server that never answers.
-  LoopbackSocket silent(true);
+  SilentServer silent;
   server_.Serve("/", "<title>Doomed</title><img src=\"http://127.0.0.1:" + std::to_string(silent.port()) + "/x.png\">");
   engine_->Load(SiteUri("/"));
   ASSERT_TRUE(PumpUntil([this] { return host_.events.size() >= 2; })) << "the page never committed";
@@ -183,7 +168,7 @@ TEST_F(ChromiumEngineTest, ARendererThatCrashesFailsTheNavigationUnderWay) {
 }
 
 TEST_F(ChromiumEngineTest, ADeadEndpointFailsEveryLoadAndScript) {
-  Use(L"127.0.0.1:" + std::to_wstring(ClosedPort()));
+  Use(L"127.0.0.1:" + std::to_wstring(ClosedLoopbackPort()));
   Events events = LoadAndWait(SiteUri("/"));
   EXPECT_EQ(events, (Events{L"content error page",
                             L"finished 0 " + std::to_wstring(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT) + L" 0"}));

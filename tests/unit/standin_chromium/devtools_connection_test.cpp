@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_socket.h"
+
 namespace {
 
 using Reply = DevToolsConnection::Reply;
@@ -78,25 +80,6 @@ struct Recorder {
 
 enum Opcode { kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10 };
 
-struct WinsockStartup {
-  WinsockStartup() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-  }
-};
-
-SOCKET LoopbackListener(int& port) {
-  static WinsockStartup startup;
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return listener;
-}
 
 std::wstring LoopbackEndpoint(int port) { return L"127.0.0.1:" + std::to_wstring(port); }
 
@@ -188,7 +171,7 @@ class FakeChromium {
   // A versionBody of nullptr answers with a proper one that names this server's WebSocket.
   explicit FakeChromium(Script script, int versionStatus = 200, const char* versionBody = nullptr)
       : script_(std::move(script)), versionStatus_(versionStatus) {
-    listener_ = LoopbackListener(port_);
+    listener_ = BindLoopback(&port_);
     listen(listener_, 4);
     versionBody_ = versionBody ? versionBody
                                : R"({"Browser":"Fake/1.0","webSocketDebuggerUrl":"ws://127.0.0.1:)" +
@@ -386,9 +369,7 @@ TEST(DevToolsConnection, LossFailsEveryPendingCommandThenReportsOnce) {
     std::unique_ptr<FakeChromium> chromium;
     std::wstring endpoint;
     if (entry.status == 0) {
-      int port = 0;
-      closesocket(LoopbackListener(port));
-      endpoint = LoopbackEndpoint(port);
+      endpoint = LoopbackEndpoint(ClosedLoopbackPort());
     } else {
       chromium = std::make_unique<FakeChromium>(entry.script, entry.status, entry.versionBody);
       endpoint = chromium->endpoint();
@@ -434,10 +415,8 @@ TEST(DevToolsConnection, DestroyedInsideAHandlerDeliversNothingMore) {
   }
   {
     // The same inside the failures that a loss hands out.
-    int port = 0;
-    closesocket(LoopbackListener(port));
     Recorder recorder;
-    recorder.Open(LoopbackEndpoint(port));
+    recorder.Open(LoopbackEndpoint(ClosedLoopbackPort()));
     recorder.Send("First.one", Json(), {}, [&](const Reply&) { recorder.connection.reset(); });
     recorder.Send("Second.one");
     ASSERT_TRUE(PumpUntil([&] { return !recorder.log.empty(); }));

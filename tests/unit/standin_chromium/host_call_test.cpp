@@ -33,7 +33,7 @@ TEST_F(HostCallTest, ArgumentsArriveReversedInTheTypesJScriptGives) {
   EXPECT_EQ(object_.types, (std::vector<VARTYPE>{VT_R8, VT_I4, VT_NULL, VT_BOOL, VT_BSTR, VT_R8, VT_I4}));
   EXPECT_EQ(object_.texts[4], L"\x4E03");
   EXPECT_EQ(object_.texts[6], L"3");
-  EXPECT_EQ(object_.references, 1) << "held only for the call";
+  EXPECT_EQ(object_.references(), 0) << "held only for the call";
 }
 
 TEST_F(HostCallTest, ResultsAndFailuresAsPageScriptSeesThem) {
@@ -61,7 +61,7 @@ TEST_F(HostCallTest, ResultsAndFailuresAsPageScriptSeesThem) {
       {R"({"method":"echo"})", R"({"error":-2147024809,"message":"no host object named"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(Answer(c.request), c.answer) << c.request;
-  EXPECT_EQ(object_.references, 1) << "the object answered as a result is let go";
+  EXPECT_EQ(object_.references(), 0) << "the object answered as a result is let go";
 }
 
 TEST(NetErrors, MapToTheRuntimesWebErrorStatus) {

@@ -8,23 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "support/counted_object.h"
+
 // echo(...) answers its first argument and records what arrived; fail() fails through an
 // exception; nothing() answers no value; self() answers an object.
-class RecordingObject : public IDispatch {
+class RecordingObject : public CountedObject<IDispatch> {
  public:
+  RecordingObject() : CountedObject({IidText::IDispatch}) {}
+
   std::vector<VARTYPE> types;  // as in DISPPARAMS: reversed
   std::vector<std::wstring> texts;
   WORD flags = 0;
-  LONG references = 1;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    *object = IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) ? this : nullptr;
-    if (!*object) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references; }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
     return S_OK;
