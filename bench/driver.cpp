@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "browser/loader_file.h"
@@ -104,7 +105,10 @@ ClientStart StartClient(const Settings& settings, const std::wstring& folder) {
   if (!Poll([&] { return (window = FindProcessWindow(process.id(), kClientClass)) != nullptr; })) return start;
   start.visible = (Now() - begin) / 1000;
   const std::u16string wanted = CaptionWith(u"基准");
-  if (Poll([&] { return Caption(window) == wanted; })) {
+  // The loader is called before the first show: a journal without that call means a carried
+  // loader that is not the stand-in, and no page will come.
+  const bool standIn = JournalTime(journal, "CreateCoreWebView2EnvironmentWithOptions") > 0;
+  if (standIn && Poll([&] { return Caption(window) == wanted; })) {
     const double seen = Now();
     start.title = (seen - begin) / 1000;
     const double raised = JournalTime(journal, "event DocumentTitleChanged");
@@ -139,17 +143,21 @@ void Add(Sample& sample, double value) {
 
 Sample MeasureStarts(const Settings& settings, const std::wstring& folder) {
   const std::wstring loadArguments = L"ole-tray load " + folder + L"\\" + kLoaderFileName;
-  Sample bare, oleTray, oleTrayLoad, visible, title, titleToCaption, environment;
+  // The client's one import that the floor lacks; the stand-in imports it too, Microsoft's loader not.
+  const wchar_t* oleAutomationArguments = L"ole-tray load oleaut32.dll";
+  Sample bare, oleTray, oleTrayLoad, oleTrayAutomation, visible, title, titleToCaption, environment;
   // Warm-up: the first start writes the loader and fills Wine's caches.
   StartClient(settings, folder);
   StartFloor(settings, L"", folder);
   StartFloor(settings, L"ole-tray", folder);
   StartFloor(settings, loadArguments.c_str(), folder);
+  StartFloor(settings, oleAutomationArguments, folder);
   for (int run = 0; run < settings.runs; ++run) {
-    // Interleaved, so that a slow moment of the machine falls on all three alike.
+    // Interleaved, so that a slow moment of the machine falls on all of them alike.
     Add(bare, StartFloor(settings, L"", folder));
     Add(oleTray, StartFloor(settings, L"ole-tray", folder));
     Add(oleTrayLoad, StartFloor(settings, loadArguments.c_str(), folder));
+    Add(oleTrayAutomation, StartFloor(settings, oleAutomationArguments, folder));
     const ClientStart start = StartClient(settings, folder);
     Add(visible, start.visible);
     Add(title, start.title);
@@ -159,6 +167,7 @@ Sample MeasureStarts(const Settings& settings, const std::wstring& folder) {
   PrintFigure("start to window visible / bare floor", visible, bare, "ms");
   PrintFigure("start to window visible / OLE and tray floor", visible, oleTray, "ms");
   PrintFigure("start to window visible / OLE, tray, loader load floor", visible, oleTrayLoad, "ms");
+  PrintFigure("start to window visible / OLE, tray, OLEAUT32 load floor", visible, oleTrayAutomation, "ms");
   PrintFigure("start to title in caption / start to visible", title, visible, "ms");
   PrintFigure("DocumentTitleChanged to caption seen / -", titleToCaption, Sample{}, "ms");
   PrintFigure("start to environment request / start to visible", environment, visible, "ms");
@@ -193,8 +202,14 @@ double CpuMilliseconds(DWORD processId, DWORD milliseconds) {
   return static_cast<double>(ProcessCpuTime(processId) - before) / 10000;
 }
 
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[512] = L"";
+  return GetEnvironmentVariableW(name, value, 512) != 0 ? value : L"";
+}
+
+// The client's own CPU on each page engine of the stand-in; Chromium's processes are not counted.
 void MeasureIdle(const Settings& settings, const std::wstring& folder) {
-  Sample shown, hidden, floor;
+  Sample floor;
   {
     ChildProcess process(settings.floor, L"", folder);
     HWND window = nullptr;
@@ -205,22 +220,45 @@ void MeasureIdle(const Settings& settings, const std::wstring& folder) {
     }
   }
   SetEnvironmentVariableW(L"WEBVIEW2_STANDIN_JOURNAL", nullptr);
-  ChildProcess process(settings.client, L"", folder);
-  HWND window = nullptr;
-  if (!Poll([&] { return (window = FindProcessWindow(process.id(), kClientClass)) != nullptr; })) return;
-  Poll([&] { return Caption(window) == CaptionWith(u"基准"); });
-  PrintValue("CPU to start and load the page (reading check)",
-             static_cast<double>(ProcessCpuTime(process.id())) / 10000, "ms");
-  Sleep(1000);
-  Add(shown, CpuMilliseconds(process.id(), 10000));
-  PostMessageW(window, WM_CLOSE, 0, 0);  // hides it in the tray
-  Sleep(1000);
-  Add(hidden, CpuMilliseconds(process.id(), 10000));
-  PrintFigure("CPU over 10 s idle, shown / bare floor shown", shown, floor, "ms");
-  PrintFigure("CPU over 10 s idle, hidden / bare floor shown", hidden, floor, "ms");
-  PostMessageW(window, WM_COMMAND, kExitItemId, 0);
-  DWORD code = 0;
-  process.WaitForExit(10000, &code);
+  const std::wstring callersEngine = Variable(L"WEBVIEW2_STANDIN_ENGINE");
+  for (const char* engine : {"builtin", "chromium"}) {
+    const std::string shownFigure = std::string("CPU over 10 s idle, shown, ") + engine + " / bare floor shown";
+    const std::string hiddenFigure = std::string("CPU over 10 s idle, hidden, ") + engine + " / bare floor shown";
+    auto notMeasured = [&](const std::string& reason) {
+      PrintNotMeasured(shownFigure, reason);
+      PrintNotMeasured(hiddenFigure, reason);
+    };
+    if (std::string(engine) == "chromium" && Variable(L"WEBVIEW2_STANDIN_DEVTOOLS").empty()) {
+      notMeasured("no Chromium service (WEBVIEW2_STANDIN_DEVTOOLS unset)");
+      continue;
+    }
+    SetEnvironmentVariableW(L"WEBVIEW2_STANDIN_ENGINE", std::wstring(engine, engine + std::strlen(engine)).c_str());
+    ChildProcess process(settings.client, L"", folder);
+    HWND window = nullptr;
+    if (!Poll([&] { return (window = FindProcessWindow(process.id(), kClientClass)) != nullptr; })) {
+      notMeasured("no client window in 20 s");
+      continue;
+    }
+    if (!Poll([&] { return Caption(window) == CaptionWith(u"基准"); })) {
+      notMeasured("the page did not load in 20 s");
+    } else {
+      PrintValue(std::string("CPU to start and load the page, ") + engine + " (reading check)",
+                 static_cast<double>(ProcessCpuTime(process.id())) / 10000, "ms");
+      Sample shown, hidden;
+      Sleep(1000);
+      Add(shown, CpuMilliseconds(process.id(), 10000));
+      PostMessageW(window, WM_CLOSE, 0, 0);  // hides it in the tray
+      Sleep(1000);
+      Add(hidden, CpuMilliseconds(process.id(), 10000));
+      PrintFigure(shownFigure, shown, floor, "ms");
+      PrintFigure(hiddenFigure, hidden, floor, "ms");
+    }
+    PostMessageW(window, WM_COMMAND, kExitItemId, 0);
+    DWORD code = 0;
+    process.WaitForExit(10000, &code);
+  }
+  // The other groups run on the caller's choice.
+  SetEnvironmentVariableW(L"WEBVIEW2_STANDIN_ENGINE", callersEngine.empty() ? nullptr : callersEngine.c_str());
 }
 
 void PrintCounts(const char* after, const ProcessCounts& counts) {
@@ -318,7 +356,7 @@ void MeasureSizes(const Settings& settings) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_driver CLIENT_EXE FLOOR_EXE CARRIED_LOADER [RUNS] [SCALE]\n");
+    std::fprintf(stderr, "usage: bench_driver CLIENT_EXE FLOOR_EXE CARRIED_LOADER [RUNS] [SCALE] [GROUPS]\n");
     return 2;
   }
   Settings settings;
@@ -335,6 +373,8 @@ int main(int argc, char** argv) {
   SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule().c_str());
   const std::wstring folder = FreshFolder(L"bench");
 
+  const std::wstring engine = Variable(L"WEBVIEW2_STANDIN_ENGINE");
+  std::printf("page engine for starts and growth: %ls\n", engine.empty() ? L"builtin (the default)" : engine.c_str());
   std::printf("%-48s | %s | %s | %s\n", "figure", "client median (spread)", "floor median (spread)", "ratio");
   if (wanted("sizes")) MeasureSizes(settings);
   if (wanted("starts")) {

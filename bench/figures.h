@@ -12,6 +12,8 @@ struct Sample {
   double High() const;
 };
 
-// "figure | client median (spread) | floor median (spread) | ratio"
+// "figure | client median (spread) | floor median (spread) | ratio"; not measured without client values
 void PrintFigure(const std::string& figure, const Sample& client, const Sample& floor, const char* unit);
 void PrintValue(const std::string& figure, double value, const char* unit);
+// "figure | not measured: reason"
+void PrintNotMeasured(const std::string& figure, const std::string& reason);

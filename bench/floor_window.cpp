@@ -1,7 +1,8 @@
 // The floor for start-up figures: the barest program that shows a window of the client's size
 // and styles. With "ole-tray" it first does what the client must do before its first show
 // (OleInitialize, a tray icon), so that the difference is what the client adds on top; with
-// "load PATH" as well it loads that DLL before the show, as the client loads its WebView2 loader.
+// "load PATH" as well it loads that DLL before the show, as the client loads its WebView2 loader
+// and its imports.
 
 #include <windows.h>
 #include <ole2.h>
