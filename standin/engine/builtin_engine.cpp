@@ -158,10 +158,7 @@ class BuiltInEngine : public PageEngine, public ScriptPage {
       if (load->load()) return;
     }
     load_.reset();
-    int webErrorStatus = result.webErrorStatus;
-    if (result.httpStatus == 401)
-      webErrorStatus = COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED;
-    if (result.httpStatus == 407) webErrorStatus = COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED;
+    const int webErrorStatus = WebErrorStatusForHttpStatus(result.httpStatus, result.webErrorStatus);
     Journalf("engine: loaded %ls, http %d, web error status %d", uri.c_str(), result.httpStatus, webErrorStatus);
     host_.OnLoadFinished(!failed, failed ? webErrorStatus : 0, result.httpStatus);
   }

@@ -58,6 +58,16 @@ int WebErrorStatusForWinHttpError(unsigned long error) {
   }
 }
 
+}  // namespace
+
+int WebErrorStatusForHttpStatus(int httpStatus, int otherwise) {
+  if (httpStatus == 401) return COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED;
+  if (httpStatus == 407) return COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED;
+  return otherwise;
+}
+
+namespace {
+
 FetchResult Failure(unsigned long error) {
   FetchResult result;
   result.webErrorStatus = WebErrorStatusForWinHttpError(error);

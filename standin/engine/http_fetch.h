@@ -20,6 +20,10 @@ struct FetchResult {
   std::string body;
 };
 
+// The web error status the runtime reports for a page answered with httpStatus: its own for 401
+// and 407, otherwise the status given.
+int WebErrorStatusForHttpStatus(int httpStatus, int otherwise);
+
 // Set (on the starting thread) to abandon a fetch: its answer is then never delivered, and the
 // worker stops reading as soon as it notices.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
