@@ -32,6 +32,7 @@
 
 namespace {
 
+// Both are spelled in kDocumentScript too.
 constexpr char kHostCallPath[] = "/__webview2_standin_host_call";
 constexpr char kTitleBinding[] = "__webview2StandInTitle";
 
@@ -70,13 +71,11 @@ constexpr char kDocumentScript[] = R"JS((() => {
   Object.defineProperty(chrome, 'webview', {value: {hostObjects: {sync}}, configurable: true});
 })();)JS";
 
-std::string PathOf(const std::string& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return std::string();
-  const size_t path = url.find('/', scheme + 3);
-  if (path == std::string::npos) return "/";
-  const size_t end = url.find_first_of("?#", path);
-  return url.substr(path, end == std::string::npos ? std::string::npos : end - path);
+// The path of an http(s) URL, without its query; empty for any other URL.
+std::wstring PathOf(const std::string& url) {
+  HttpUri parts;
+  if (!SplitHttpUri(FromUtf8(url), parts)) return std::wstring();
+  return parts.pathAndQuery.substr(0, parts.pathAndQuery.find(L'?'));
 }
 
 // The body of a paused request: postData, or the bytes of its postDataEntries.
@@ -486,9 +485,7 @@ class ChromiumEngine : public PageEngine {
   void Fail(int webErrorStatus) {
     const std::wstring uri = nav_.uri;
     if (!nav_.committed) {
-      nav_.committed = true;
-      NewDocument();
-      host_.OnContentLoading(true);
+      Commit(true);
       if (!IsCurrent(uri)) return;
     }
     nav_.finished = true;
@@ -548,12 +545,8 @@ class ChromiumEngine : public PageEngine {
         host_.OnTitleChanged();
       }
       if (nav_.active && nav_.committed && !nav_.finished) {
-        const int status = nav_.httpStatus;
-        const int webErrorStatus = status == 401
-                                       ? COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED
-                                   : status == 407 ? COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED
-                                                   : COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-        Finish(status < 400, status < 400 ? 0 : webErrorStatus);
+        const bool success = nav_.httpStatus < 400;
+        Finish(success, success ? 0 : WebErrorStatusForHttpStatus(nav_.httpStatus, 0));
       }
     } else if (method == "Runtime.bindingCalled") {
       if (params["name"].String() == kTitleBinding && (awaitingTitle_ || params["payload"].String() != title_)) {
@@ -575,9 +568,7 @@ class ChromiumEngine : public PageEngine {
     if (!IsMainFrame(frame["id"])) return;
     errorPage_ = frame.Has("unreachableUrl");
     if (!nav_.active || nav_.committed || frame["loaderId"].String() != nav_.loaderId) return;
-    nav_.committed = true;
-    NewDocument();
-    host_.OnContentLoading(errorPage_ || nav_.httpStatus >= 400);
+    Commit(errorPage_ || nav_.httpStatus >= 400);
   }
 
   // Chromium does not always report the commit (Page.frameNavigated) of a document that moved to
@@ -585,24 +576,25 @@ class ChromiumEngine : public PageEngine {
   // commit then.
   void CommitIfAnswered() {
     if (!nav_.active || nav_.committed || nav_.finished || nav_.httpStatus == 0) return;
-    nav_.committed = true;
-    NewDocument();
-    host_.OnContentLoading(nav_.httpStatus >= 400);
+    Commit(nav_.httpStatus >= 400);
   }
 
-  // A new document commits. Until it reports its title the old one stands, as a document's title
-  // is not known before its head is parsed; a document without one is then called by its URI.
-  void NewDocument() {
+  // The navigation's new document commits. Until it reports its title the old one stands, as a
+  // document's title is not known before its head is parsed; a document without one is then
+  // called by its URI.
+  void Commit(bool isErrorPage) {
+    nav_.committed = true;
     previousTitle_ = Title();
     awaitingTitle_ = true;
     title_.clear();
     documentUri_ = nav_.uri;
+    host_.OnContentLoading(isErrorPage);
   }
 
   void OnRequestPaused(const Json& params) {
     const std::string requestId = params["requestId"].String();
     const std::string url = params["request"]["url"].String();
-    if (PathOf(url) == kHostCallPath) {
+    if (PathOf(url) == FromUtf8(kHostCallPath)) {
       AnswerHostObjectRequest(requestId, params["request"]);
       return;
     }
@@ -644,16 +636,13 @@ class ChromiumEngine : public PageEngine {
   }
 
   void AnswerHostObjectRequest(const std::string& requestId, const Json& request) {
-    const std::optional<Json> body = Json::Parse(PostDataOf(request));
     // The host may end the engine from inside its object's method: answer through a copy of what
     // the answer needs.
     const CancelFlag gone = gone_;
     DevToolsConnection* connection = connection_.get();
     const std::string sessionId = sessionId_;
     const Json answer =
-        body ? AnswerHostCall(*body, [this](const std::wstring& name) { return host_.FindHostObject(name); })
-             : Json::Object({{"error", static_cast<double>(static_cast<std::int32_t>(E_INVALIDARG))},
-                             {"message", "malformed host object request"}});
+        AnswerHostCall(PostDataOf(request), [this](const std::wstring& name) { return host_.FindHostObject(name); });
     if (gone->load()) return;  // the page's request dies with the target
     const std::string text = answer.Write();
     connection->Send(
@@ -672,8 +661,8 @@ class ChromiumEngine : public PageEngine {
   std::unique_ptr<DevToolsConnection> connection_;
   CancelFlag gone_ = std::make_shared<std::atomic<bool>>(false);
   std::string contextId_, targetId_, sessionId_;
-  std::string projectionId_;
-  bool ready_ = false;  // the target has taken the engine's set-up  // the id of the engine's own document script
+  std::string projectionId_;  // the id of the engine's own document script
+  bool ready_ = false;        // the target has taken the engine's set-up
   bool dead_ = false;
   std::string deathReason_;
   std::vector<std::function<void(bool)>> waiting_;

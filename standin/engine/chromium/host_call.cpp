@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -82,7 +83,10 @@ bool FromVariant(const VARIANT& value, Json* out) {
 
 }  // namespace
 
-Json AnswerHostCall(const Json& request, const std::function<IDispatch*(const std::wstring&)>& find) {
+Json AnswerHostCall(const std::string& body, const std::function<IDispatch*(const std::wstring&)>& find) {
+  const std::optional<Json> parsed = Json::Parse(body);
+  if (!parsed) return Failure(E_INVALIDARG, "malformed host object request");
+  const Json& request = *parsed;
   if (request["name"].kind() != Json::Kind::kString) return Failure(E_INVALIDARG, "no host object named");
   IDispatch* object = find(FromUtf8(request["name"].String()));
   if (!request.Has("method")) return Json::Object({{"result", object != nullptr}});

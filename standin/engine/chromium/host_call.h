@@ -14,7 +14,8 @@
 
 #include "engine/json.h"
 
-// The request's body: {"name": NAME} asks whether NAME is published; {"name": NAME, "method":
-// METHOD, "args": [...]} calls it. find answers the published object or null (borrowed).
-// Answers {"result": value} (no member for undefined) or {"error": HRESULT, "message": text}.
-Json AnswerHostCall(const Json& request, const std::function<IDispatch*(const std::wstring&)>& find);
+// The request's body, JSON: {"name": NAME} asks whether NAME is published; {"name": NAME,
+// "method": METHOD, "args": [...]} calls it. find answers the published object or null (borrowed).
+// Answers {"result": value} (no member for undefined) or {"error": HRESULT, "message": text}, also
+// for a body that is no such request.
+Json AnswerHostCall(const std::string& body, const std::function<IDispatch*(const std::wstring&)>& find);

@@ -16,11 +16,8 @@ namespace {
 class HostCallTest : public ::testing::Test {
  protected:
   std::string Answer(const std::string& request) {
-    const std::optional<Json> parsed = Json::Parse(request);
-    EXPECT_TRUE(parsed.has_value()) << request;
     return AnswerHostCall(
-               parsed.value_or(Json()),
-               [this](const std::wstring& name) -> IDispatch* { return name == L"Host" ? &object_ : nullptr; })
+               request, [this](const std::wstring& name) -> IDispatch* { return name == L"Host" ? &object_ : nullptr; })
         .Write();
   }
   RecordingObject object_;
@@ -59,6 +56,7 @@ TEST_F(HostCallTest, ResultsAndFailuresAsPageScriptSeesThem) {
       {R"({"name":"Host","method":"self","args":[]})",
        R"({"error":-2147352571,"message":"the result cannot cross into page script"})"},
       {R"({"method":"echo"})", R"({"error":-2147024809,"message":"no host object named"})"},
+      {R"({"name":"Host")", R"({"error":-2147024809,"message":"malformed host object request"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(Answer(c.request), c.answer) << c.request;
   EXPECT_EQ(object_.references(), 0) << "the object answered as a result is let go";
