@@ -23,6 +23,19 @@ HRESULT NotImplemented(T** out) {
   return E_NOTIMPL;
 }
 
+// An engine's answer for a completion handler that takes (HRESULT, LPCWSTR), invoked later and
+// never inside a call of the host's, whatever the engine does.
+template <class Handler>
+std::function<void(HRESULT, const std::wstring&)> CompleteLater(Handler* handler, const char* method) {
+  Ref<Handler> completion(handler);
+  return [completion, method](HRESULT result, const std::wstring& text) {
+    PostToThisThread([completion, method, result, text] {
+      Journalf("%s completes: 0x%08lx %s", method, static_cast<unsigned long>(result), Utf8(text).c_str());
+      if (completion) completion->Invoke(result, text.c_str());
+    });
+  };
+}
+
 template <class T, class Value>
 HRESULT Answer(T* out, Value value) {
   if (!out) return E_POINTER;
@@ -308,14 +321,7 @@ HRESULT View::get_ContainsFullScreenElement(BOOL* containsFullScreenElement) {
 HRESULT View::ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
   if (HRESULT entered = Enter(__func__); FAILED(entered)) return entered;
   if (!javaScript) return E_INVALIDARG;
-  Ref<ICoreWebView2ExecuteScriptCompletedHandler> completion(handler);
-  engine_->ExecuteScript(javaScript, [completion](HRESULT result, const std::wstring& json) {
-    // Never inside a call of the host's, whatever the engine does.
-    PostToThisThread([completion, result, json] {
-      Journalf("ExecuteScript completes: 0x%08lx %s", static_cast<unsigned long>(result), Utf8(json).c_str());
-      if (completion) completion->Invoke(result, json.c_str());
-    });
-  });
+  engine_->ExecuteScript(javaScript, CompleteLater(handler, "ExecuteScript"));
   return S_OK;
 }
 
@@ -442,14 +448,7 @@ HRESULT View::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR javaScript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
   if (HRESULT entered = Enter(__func__); FAILED(entered)) return entered;
   if (!javaScript) return E_INVALIDARG;
-  Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> completion(handler);
-  engine_->AddDocumentScript(javaScript, [completion](HRESULT result, const std::wstring& id) {
-    PostToThisThread([completion, result, id] {
-      Journalf("AddScriptToExecuteOnDocumentCreated completes: 0x%08lx %s", static_cast<unsigned long>(result),
-               Utf8(id).c_str());
-      if (completion) completion->Invoke(result, id.c_str());
-    });
-  });
+  engine_->AddDocumentScript(javaScript, CompleteLater(handler, "AddScriptToExecuteOnDocumentCreated"));
   return S_OK;
 }
 
