@@ -8,7 +8,7 @@
 #include "app/handlers.h"
 #include "app/main_window.h"
 #include "app/shutdown.h"
-#include "browser/external_function.h"
+#include "com/external_function.h"
 #include "browser/globals.h"
 
 namespace {

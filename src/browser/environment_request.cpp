@@ -1,6 +1,6 @@
 #include "browser/environment_request.h"
 
-#include "browser/external_function.h"
+#include "com/external_function.h"
 #include "browser/globals.h"
 #include "browser/loader_file.h"
 #include "browser/page_events.h"
@@ -30,8 +30,7 @@ HRESULT CreateBrowserEnvironment(CallbackRoutine routine, ULONG_PTR context, Tex
   const ComRef handler(
       MakeCallbackObject(routine, context, IidText::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler));
   if (!handler) return E_OUTOFMEMORY;
-  const auto create = reinterpret_cast<CreateEnvironmentWithOptions>(
-      reinterpret_cast<void*>(BindExternalFunction(createEnvironmentWithOptions)));
+  const auto create = BindExternalFunctionAs<CreateEnvironmentWithOptions>(createEnvironmentWithOptions);
   // The loader takes its own references to the options and the handler; ours go with this call.
   return create(WideData(browserFolder), WideData(dataFolder),
                 static_cast<ICoreWebView2EnvironmentOptions*>(options.Get()),

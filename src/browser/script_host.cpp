@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "com/automation.h"
 #include "com/heap.h"
 #include "com/unique_handle.h"
 #include "webview2/iid_text.h"
@@ -63,11 +64,10 @@ double VariantAsDouble(const VARIANT& value) {
   if (V_VT(&value) == VT_R8) return V_R8(&value);
   // Conversions run on copies of our own, so that the caller's VARIANT and whatever it refers to
   // stay as they were; the copies are cleared when they go, which drops any reference they took.
-  // VariantCopyInd only reads its source; its declaration just lacks the const.
   UniqueVariant copy;
   UniqueVariant converted;
-  if (FAILED(VariantCopyInd(copy.put(), const_cast<VARIANT*>(&value))) ||
-      FAILED(VariantChangeType(converted.put(), copy.addressof(), 0, VT_R8)) || V_VT(converted.addressof()) != VT_R8) {
+  if (FAILED(CopyVariantIndirect(copy.put(), &value)) ||
+      FAILED(ChangeVariantType(converted.put(), copy.addressof(), 0, VT_R8)) || V_VT(converted.addressof()) != VT_R8) {
     return 0.0;
   }
   return V_R8(converted.addressof());
@@ -96,7 +96,7 @@ bool ScriptHostWrapper::Call(DISPID dispatchId, LONG flags, UINT count, VARIANTA
   if ((flags & DISPATCH_METHOD) == 0 || count != 2 || arguments == nullptr) return false;
   const double sum = VariantAsDouble(arguments[0]) + VariantAsDouble(arguments[1]);
   if (result != nullptr) {
-    VariantClear(result);
+    ClearVariant(result);
     V_VT(result) = VT_R8;
     V_R8(result) = sum;
   }

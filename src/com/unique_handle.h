@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "com/automation.h"
+
 #include <utility>
 
 template <class Traits>
@@ -75,12 +77,9 @@ using UniqueFile = UniqueAny<FileHandleTraits>;
 // A VARIANT owns what it carries (an interface reference, a BSTR); VT_EMPTY carries nothing.
 struct VariantTraits {
   using Value = VARIANT;
-  static Value Empty() {
-    VARIANT value;
-    VariantInit(&value);
-    return value;
-  }
+  // All zero: VT_EMPTY, as VariantInit would leave it.
+  static Value Empty() { return VARIANT{}; }
   static bool IsEmpty(const Value& value) { return V_VT(&value) == VT_EMPTY; }
-  static void Close(Value& value) { VariantClear(&value); }
+  static void Close(Value& value) { ClearVariant(&value); }
 };
 using UniqueVariant = UniqueAny<VariantTraits>;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +89,49 @@ TEST_F(ClientExe, IsAGuiProgramForItsBuildsMachine) {
   EXPECT_EQ(nt.FileHeader.Machine, kMachine);
   EXPECT_EQ(nt.OptionalHeader.Magic, kMagic);
   EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// The libraries the exe imports, as its import directory names them, upper-cased.
+std::vector<std::string> ImportedLibraries(const Bytes& file) {
+  std::vector<std::string> names;
+  IMAGE_DOS_HEADER dos;
+  IMAGE_NT_HEADERS nt;
+  if (file.size() < sizeof(dos)) return names;
+  std::memcpy(&dos, file.data(), sizeof(dos));
+  if (dos.e_lfanew + sizeof(nt) > file.size()) return names;
+  std::memcpy(&nt, file.data() + dos.e_lfanew, sizeof(nt));
+  const std::size_t sections = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+  auto offsetOf = [&](DWORD rva) -> std::size_t {
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+      IMAGE_SECTION_HEADER section;
+      if (sections + (i + 1) * sizeof(section) > file.size()) break;
+      std::memcpy(&section, file.data() + sections + i * sizeof(section), sizeof(section));
+      if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData) {
+        return rva - section.VirtualAddress + section.PointerToRawData;
+      }
+    }
+    return file.size();
+  };
+  std::size_t at = offsetOf(nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
+  for (IMAGE_IMPORT_DESCRIPTOR entry; at + sizeof(entry) <= file.size(); at += sizeof(entry)) {
+    std::memcpy(&entry, file.data() + at, sizeof(entry));
+    if (entry.Name == 0) break;
+    std::string name;
+    for (std::size_t c = offsetOf(entry.Name); c < file.size() && file[c] != 0; ++c) {
+      name += static_cast<char>(std::toupper(file[c]));
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Every imported library is loaded before the window first shows. These are what a bare window
+// with OLE and a tray icon loads too (and the C runtime); OLE automation is bound when a page
+// first needs it, which spares the start loading OLEAUT32.
+TEST_F(ClientExe, ImportsOnlyWhatAWindowWithOleAndATrayIconNeeds) {
+  std::vector<std::string> imports = ImportedLibraries(ReadFileBytes(path_));
+  std::sort(imports.begin(), imports.end());
+  EXPECT_EQ(imports, (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "OLE32.DLL", "SHELL32.DLL", "USER32.DLL"}));
 }
 
 TEST_F(ClientExe, ManifestAsksForAdministratorAndNothingElse) {

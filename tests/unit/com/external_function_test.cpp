@@ -1,7 +1,8 @@
 // The binding of an external function: the module already loaded under the library's name, never
-// a library that only the current folder or PATH would offer, and the fatal end naming both.
+// a library that only the current folder or PATH would offer, a system library never from beside
+// the executable, and the fatal end naming both.
 
-#include "browser/external_function.h"
+#include "com/external_function.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,30 @@ TEST_F(ExternalFunctionTest, NeitherTheCurrentFolderNorPathOffersALibrary) {
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(BindExternalFunction(entry), GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions"));
   FreeLibrary(module);
+}
+
+// A copy beside the executable is the loader's binding (a loader there wins); a library of the
+// system is never taken from there.
+TEST_F(ExternalFunctionTest, OnlyTheLoaderIsTakenFromBesideTheExecutable) {
+  const std::wstring planted = ExecutableFolder() + L"planted_beside.dll";
+  ASSERT_TRUE(CopyFileW(StandInLoader().c_str(), planted.c_str(), FALSE));
+
+  ExternalFunction system{L"planted_beside.dll", "CreateCoreWebView2EnvironmentWithOptions", LibraryPlace::kSystemOnly};
+  EXPECT_THROW(BindExternalFunction(system), Unbound);
+  EXPECT_EQ(GetModuleHandleW(L"planted_beside.dll"), nullptr) << "nothing was loaded from there";
+
+  ExternalFunction loader{L"planted_beside.dll", "CreateCoreWebView2EnvironmentWithOptions"};
+  EXPECT_NE(BindExternalFunction(loader), nullptr);
+  const HMODULE module = GetModuleHandleW(planted.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(loader.bound, GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions"));
+
+  // And a library of the system binds from the system's folder.
+  ExternalFunction automation{L"oleaut32.dll", "VariantClear", LibraryPlace::kSystemOnly};
+  EXPECT_NE(BindExternalFunction(automation), nullptr);
+
+  FreeLibrary(module);
+  DeleteFileW(planted.c_str());
 }
 
 }  // namespace

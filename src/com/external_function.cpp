@@ -1,4 +1,4 @@
-#include "browser/external_function.h"
+#include "com/external_function.h"
 
 #include <string>
 
@@ -6,13 +6,16 @@ namespace {
 
 UnbindableFunctionEnd unbindableFunctionEnd = nullptr;
 
-HMODULE LoadByBindingRule(const wchar_t* library) {
-  const std::wstring besideExecutable = ExecutableFolder() + library;
-  if (HMODULE module = LoadLibraryExW(besideExecutable.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) {
-    return module;
+HMODULE LoadByBindingRule(const wchar_t* library, LibraryPlace place) {
+  if (place == LibraryPlace::kBesideExecutableFirst) {
+    const std::wstring besideExecutable = ExecutableFolder() + library;
+    if (HMODULE module = LoadLibraryExW(besideExecutable.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) {
+      return module;
+    }
   }
   if (HMODULE module = GetModuleHandleW(library)) return module;
-  return LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  return LoadLibraryExW(library, nullptr,
+                        place == LibraryPlace::kSystemOnly ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 }
 
 [[noreturn]] void EndUnbound(const ExternalFunction& entry) {
@@ -38,9 +41,11 @@ std::wstring ExecutableFolder() {
 }
 
 FARPROC BindExternalFunction(ExternalFunction& entry) {
-  if (entry.bound != nullptr) return entry.bound;
-  const HMODULE module = LoadByBindingRule(entry.library);
-  if (module != nullptr) entry.bound = GetProcAddress(module, entry.function);
-  if (entry.bound == nullptr) EndUnbound(entry);
-  return entry.bound;
+  if (const FARPROC bound = entry.bound.load(std::memory_order_acquire)) return bound;
+  // Two threads binding at once find the same address; either store is the right one.
+  const HMODULE module = LoadByBindingRule(entry.library, entry.place);
+  const FARPROC bound = module != nullptr ? GetProcAddress(module, entry.function) : nullptr;
+  if (bound == nullptr) EndUnbound(entry);
+  entry.bound.store(bound, std::memory_order_release);
+  return bound;
 }
