@@ -3,7 +3,8 @@
 //
 //   bench_driver CLIENT_EXE FLOOR_EXE CARRIED_LOADER [RUNS] [SCALE] [GROUPS]
 // SCALE (default 1) divides the growth counts, for a quick look. GROUPS, a comma list of sizes,
-// starts, idle and growth, picks some of them (default: all).
+// starts, idle and growth, picks some of them (default: all). BENCH_SETTLE_MS sets the pause
+// before each timed start (default 200); BENCH_VALUES=1 prints every reading as well.
 
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "browser/loader_file.h"
@@ -27,6 +29,10 @@ namespace {
 constexpr wchar_t kClientClass[] = L"CuixiaoClientWindow";
 constexpr wchar_t kFloorClass[] = L"BenchFloorWindow";
 constexpr UINT kExitItemId = 1;  // the tray menu's "退出"
+const DWORD kSettleMilliseconds = [] {
+  char value[16] = "";
+  return GetEnvironmentVariableA("BENCH_SETTLE_MS", value, sizeof(value)) ? static_cast<DWORD>(std::atoi(value)) : 200;
+}();
 
 // Microseconds on the same clock as the stand-in's journal (QueryPerformanceCounter).
 double Now() {
@@ -50,6 +56,23 @@ bool Poll(Condition condition, DWORD milliseconds = 20000) {
   }
   return true;
 }
+
+// A visible top-level window of the class in the process; null when there is none. Starts are
+// timed by asking for this every millisecond, so the question is the cheapest one: the window
+// list filtered by class on the server's side, rather than every top-level window's owner, state
+// and class asked one by one, which would keep the wineserver busy while the program starts.
+HWND FindShownWindow(DWORD processId, const wchar_t* className) {
+  for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, className, nullptr)) != nullptr;) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == processId && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
+// Lets the previous program's end settle before the next start is timed: Wine (the wineserver,
+// the desktop's process, X) is still tearing it down for a while after its exit code is set.
+void Settle() { Sleep(kSettleMilliseconds); }
 
 std::string Page(const std::string& title, const std::string& link) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><p><a href=\"" +
@@ -99,10 +122,11 @@ ClientStart StartClient(const Settings& settings, const std::wstring& folder) {
   const std::wstring journal = folder + L"\\journal.txt";
   DeleteFileW(journal.c_str());
   SetEnvironmentVariableW(L"WEBVIEW2_STANDIN_JOURNAL", journal.c_str());
+  Settle();
   const double begin = Now();
   ChildProcess process(settings.client, L"", folder);
   HWND window = nullptr;
-  if (!Poll([&] { return (window = FindProcessWindow(process.id(), kClientClass)) != nullptr; })) return start;
+  if (!Poll([&] { return (window = FindShownWindow(process.id(), kClientClass)) != nullptr; })) return start;
   start.visible = (Now() - begin) / 1000;
   const std::u16string wanted = CaptionWith(u"基准");
   // The loader is called before the first show: a journal without that call means a carried
@@ -124,41 +148,66 @@ ClientStart StartClient(const Settings& settings, const std::wstring& folder) {
   return start;
 }
 
-double StartFloor(const Settings& settings, const wchar_t* arguments, const std::wstring& folder) {
+struct FloorStart {
+  double visible = -1;  // ms from CreateProcess to the window being visible
+  double load = -1;     // ms the floor's LoadLibrary took inside it, when it loaded a DLL
+};
+
+FloorStart StartFloor(const Settings& settings, const wchar_t* arguments, const std::wstring& folder) {
+  FloorStart start;
+  Settle();
   const double begin = Now();
   ChildProcess process(settings.floor, arguments, folder);
   HWND window = nullptr;
-  if (!Poll([&] { return (window = FindProcessWindow(process.id(), kFloorClass)) != nullptr; })) return -1;
-  const double visible = (Now() - begin) / 1000;
+  if (!Poll([&] { return (window = FindShownWindow(process.id(), kFloorClass)) != nullptr; })) return start;
+  start.visible = (Now() - begin) / 1000;
   PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = 0;
-  process.WaitForExit(10000, &code);
-  return visible;
+  // With "load", the floor's exit code is the load's microseconds.
+  if (process.WaitForExit(10000, &code) && std::wcsstr(arguments, L"load ") != nullptr) start.load = code / 1000.0;
+  return start;
 }
 
 void Add(Sample& sample, double value) {
   if (value >= 0) sample.values.push_back(value);
 }
 
+// The client's start against a floor's in the same round, when both were seen.
+void AddRatio(Sample& ratios, double client, double floor) {
+  if (client >= 0 && floor > 0) ratios.values.push_back(client / floor);
+}
+
 
 Sample MeasureStarts(const Settings& settings, const std::wstring& folder) {
   const std::wstring loadArguments = L"ole-tray load " + folder + L"\\" + kLoaderFileName;
-  // The client's one import that the floor lacks; the stand-in imports it too, Microsoft's loader not.
-  const wchar_t* oleAutomationArguments = L"ole-tray load oleaut32.dll";
-  Sample bare, oleTray, oleTrayLoad, oleTrayAutomation, visible, title, titleToCaption, environment;
+  // Everything the client must do before its first show: with the environment request as well.
+  const std::wstring requestArguments = L"ole-tray request load " + folder + L"\\" + kLoaderFileName;
+  Sample bare, oleTray, oleTrayLoad, oleTrayRequest, visible, title, titleToCaption, environment;
+  Sample loaderLoad, requestLoad;
+  Sample pairedBare, pairedOleTray, pairedOleTrayLoad, pairedOleTrayRequest;
   // Warm-up: the first start writes the loader and fills Wine's caches.
   StartClient(settings, folder);
   StartFloor(settings, L"", folder);
   StartFloor(settings, L"ole-tray", folder);
   StartFloor(settings, loadArguments.c_str(), folder);
-  StartFloor(settings, oleAutomationArguments, folder);
+  StartFloor(settings, requestArguments.c_str(), folder);
   for (int run = 0; run < settings.runs; ++run) {
     // Interleaved, so that a slow moment of the machine falls on all of them alike.
-    Add(bare, StartFloor(settings, L"", folder));
-    Add(oleTray, StartFloor(settings, L"ole-tray", folder));
-    Add(oleTrayLoad, StartFloor(settings, loadArguments.c_str(), folder));
-    Add(oleTrayAutomation, StartFloor(settings, oleAutomationArguments, folder));
+    const FloorStart bareStart = StartFloor(settings, L"", folder);
+    const FloorStart oleTrayStart = StartFloor(settings, L"ole-tray", folder);
+    const FloorStart loadStart = StartFloor(settings, loadArguments.c_str(), folder);
+    const FloorStart requestStart = StartFloor(settings, requestArguments.c_str(), folder);
     const ClientStart start = StartClient(settings, folder);
+    Add(bare, bareStart.visible);
+    Add(oleTray, oleTrayStart.visible);
+    Add(oleTrayLoad, loadStart.visible);
+    Add(oleTrayRequest, requestStart.visible);
+    Add(loaderLoad, loadStart.load);
+    Add(requestLoad, requestStart.load);
+    AddRatio(pairedBare, start.visible, bareStart.visible);
+    AddRatio(pairedOleTray, start.visible, oleTrayStart.visible);
+    AddRatio(pairedOleTrayLoad, start.visible, loadStart.visible);
+    AddRatio(pairedOleTrayRequest, start.visible, requestStart.visible);
     Add(visible, start.visible);
     Add(title, start.title);
     Add(titleToCaption, start.titleToCaption);
@@ -167,7 +216,13 @@ Sample MeasureStarts(const Settings& settings, const std::wstring& folder) {
   PrintFigure("start to window visible / bare floor", visible, bare, "ms");
   PrintFigure("start to window visible / OLE and tray floor", visible, oleTray, "ms");
   PrintFigure("start to window visible / OLE, tray, loader load floor", visible, oleTrayLoad, "ms");
-  PrintFigure("start to window visible / OLE, tray, OLEAUT32 load floor", visible, oleTrayAutomation, "ms");
+  PrintFigure("start to window visible / OLE, tray, loader load, request floor", visible, oleTrayRequest, "ms");
+  PrintPairedRatio("  the same, per round / bare floor", pairedBare);
+  PrintPairedRatio("  the same, per round / OLE and tray floor", pairedOleTray);
+  PrintPairedRatio("  the same, per round / OLE, tray, loader load floor", pairedOleTrayLoad);
+  PrintPairedRatio("  the same, per round / OLE, tray, loader load, request floor", pairedOleTrayRequest);
+  PrintFigure("loader's LoadLibrary inside the floor / start to visible", loaderLoad, visible, "ms");
+  PrintFigure("loader's LoadLibrary and request inside the floor / start to visible", requestLoad, visible, "ms");
   PrintFigure("start to title in caption / start to visible", title, visible, "ms");
   PrintFigure("DocumentTitleChanged to caption seen / -", titleToCaption, Sample{}, "ms");
   PrintFigure("start to environment request / start to visible", environment, visible, "ms");

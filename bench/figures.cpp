@@ -1,5 +1,7 @@
 #include "figures.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -13,11 +15,16 @@ std::vector<double> Sorted(const std::vector<double>& values) {
 
 }  // namespace
 
-double Sample::Median() const {
+double Sample::Median() const { return Quantile(0.5); }
+
+// Linear between the two nearest ranks.
+double Sample::Quantile(double fraction) const {
   if (values.empty()) return 0;
   const std::vector<double> sorted = Sorted(values);
-  const std::size_t middle = sorted.size() / 2;
-  return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  const double rank = fraction * static_cast<double>(sorted.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(rank);
+  if (below + 1 >= sorted.size()) return sorted.back();
+  return sorted[below] + (rank - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
 }
 
 double Sample::Low() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
@@ -30,9 +37,33 @@ void PrintFigure(const std::string& figure, const Sample& client, const Sample& 
     return;
   }
   const double ratio = floor.Median() != 0 ? client.Median() / floor.Median() : 0;
-  std::printf("%-48s | %10.3f %s (%.3f-%.3f, n=%zu) | %10.3f %s (%.3f-%.3f, n=%zu) | %.3f\n", figure.c_str(),
+  std::printf("%-48s | %10.3f %s (%.3f-%.3f, n=%zu) | %10.3f %s (%.3f-%.3f, n=%zu) | %.3f", figure.c_str(),
               client.Median(), unit, client.Low(), client.High(), client.values.size(), floor.Median(), unit,
               floor.Low(), floor.High(), floor.values.size(), ratio);
+  // Delays from outside only ever add, so the fast end of a set is the surest view of a cost.
+  if (client.values.size() >= 10 && floor.values.size() >= 10) {
+    const double clientFast = client.Quantile(0.1);
+    const double floorFast = floor.Quantile(0.1);
+    std::printf(" | tenth percentiles %.3f / %.3f = %.3f", clientFast, floorFast, clientFast / floorFast);
+  }
+  std::printf("\n");
+  if (GetEnvironmentVariableA("BENCH_VALUES", nullptr, 0) > 0) {
+    for (const Sample* sample : {&client, &floor}) {
+      std::printf("    %s:", sample == &client ? "client" : "floor");
+      for (double value : sample->values) std::printf(" %.1f", value);
+      std::printf("\n");
+    }
+  }
+  std::fflush(stdout);
+}
+
+void PrintPairedRatio(const std::string& figure, const Sample& ratios) {
+  if (ratios.values.empty()) {
+    PrintNotMeasured(figure, "no reading");
+    return;
+  }
+  std::printf("%-48s | median of per-round ratios %.3f (quartiles %.3f-%.3f, n=%zu)\n", figure.c_str(),
+              ratios.Median(), ratios.Quantile(0.25), ratios.Quantile(0.75), ratios.values.size());
   std::fflush(stdout);
 }
 
