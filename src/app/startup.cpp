@@ -8,8 +8,8 @@
 #include "app/handlers.h"
 #include "app/main_window.h"
 #include "app/shutdown.h"
-#include "com/external_function.h"
 #include "browser/globals.h"
+#include "com/external_function.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "browser/environment_request.h"
 
-#include "com/external_function.h"
 #include "browser/globals.h"
 #include "browser/loader_file.h"
 #include "browser/page_events.h"
+#include "com/external_function.h"
 #include "webview2/webview2.h"
 #include "wrappers/options_wrapper.h"
 
