@@ -13,3 +13,28 @@ int ProcessHeapBusyBlocks() {
   HeapUnlock(heap);
   return busy;
 }
+
+namespace {
+
+// GoogleTest starts a thread of its own the first time a thread of the tests uses one of its
+// thread-locals (the registry's watcher of that thread; SCOPED_TRACE is one such use), and the new
+// thread takes a few process-heap blocks when it first runs, whenever the scheduler gets to it.
+// Before the first test, start it from the main thread and wait until the count has held still
+// for 100 ms, so that no balance counts that thread's start as the code's.
+class HeapAtRest : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    { SCOPED_TRACE("starts GoogleTest's watcher of this thread"); }
+    int last = ProcessHeapBusyBlocks();
+    for (DWORD still = 0, waited = 0; still < 100 && waited < 5000; waited += 10) {
+      Sleep(10);
+      const int now = ProcessHeapBusyBlocks();
+      still = now == last ? still + 10 : 0;
+      last = now;
+    }
+  }
+};
+
+::testing::Environment* const heapAtRest = ::testing::AddGlobalTestEnvironment(new HeapAtRest);
+
+}  // namespace
