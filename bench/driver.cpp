@@ -57,19 +57,6 @@ bool Poll(Condition condition, DWORD milliseconds = 20000) {
   return true;
 }
 
-// A visible top-level window of the class in the process; null when there is none. Starts are
-// timed by asking for this every millisecond, so the question is the cheapest one: the window
-// list filtered by class on the server's side, rather than every top-level window's owner, state
-// and class asked one by one, which would keep the wineserver busy while the program starts.
-HWND FindShownWindow(DWORD processId, const wchar_t* className) {
-  for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, className, nullptr)) != nullptr;) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && IsWindowVisible(window)) return window;
-  }
-  return nullptr;
-}
-
 // Lets the previous program's end settle before the next start is timed: Wine (the wineserver,
 // the desktop's process, X) is still tearing it down for a while after its exit code is set.
 void Settle() { Sleep(kSettleMilliseconds); }
@@ -126,7 +113,7 @@ ClientStart StartClient(const Settings& settings, const std::wstring& folder) {
   const double begin = Now();
   ChildProcess process(settings.client, L"", folder);
   HWND window = nullptr;
-  if (!Poll([&] { return (window = FindShownWindow(process.id(), kClientClass)) != nullptr; })) return start;
+  if (!Poll([&] { return (window = FindProcessWindow(process.id(), kClientClass)) != nullptr; })) return start;
   start.visible = (Now() - begin) / 1000;
   const std::u16string wanted = CaptionWith(u"基准");
   // The loader is called before the first show: a journal without that call means a carried
@@ -159,7 +146,7 @@ FloorStart StartFloor(const Settings& settings, const wchar_t* arguments, const 
   const double begin = Now();
   ChildProcess process(settings.floor, arguments, folder);
   HWND window = nullptr;
-  if (!Poll([&] { return (window = FindShownWindow(process.id(), kFloorClass)) != nullptr; })) return start;
+  if (!Poll([&] { return (window = FindProcessWindow(process.id(), kFloorClass)) != nullptr; })) return start;
   start.visible = (Now() - begin) / 1000;
   PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = 0;

@@ -40,26 +40,16 @@ inline bool HasClass(HWND window, const wchar_t* className) {
   return std::wcscmp(name, className) == 0;
 }
 
-struct WindowSearch {
-  DWORD processId;
-  const wchar_t* className;
-  HWND found;
-};
-
-inline BOOL CALLBACK MatchWindow(HWND candidate, LPARAM context) {
-  auto& search = *reinterpret_cast<WindowSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(candidate, &owner);
-  if (owner != search.processId || !IsWindowVisible(candidate) || !HasClass(candidate, search.className)) return TRUE;
-  search.found = candidate;
-  return FALSE;
-}
-
 // A visible top-level window of the class that belongs to the process; null when there is none.
+// Callers ask this every millisecond while a program starts, so it is the cheapest question: the
+// window list filtered by class on the server's side, not every top-level window asked in turn.
 inline HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
-  WindowSearch search{processId, className, nullptr};
-  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, className, nullptr)) != nullptr;) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == processId && IsWindowVisible(window)) return window;
+  }
+  return nullptr;
 }
 
 // The open popup menu of the process (menus are windows of class #32768); null when none is open.
