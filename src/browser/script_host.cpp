@@ -48,14 +48,30 @@ HRESULT STDMETHODCALLTYPE GetIDsOfNames(ScriptHostObject* self, REFIID, LPOLESTR
   return self->owner->LookupName(name, &dispatchIds[0]) ? S_OK : DISP_E_UNKNOWNNAME;
 }
 
+struct PositionalArguments {
+  UINT count = 0;
+  VARIANTARG* values = nullptr;
+};
+
+// cArgs counts the named arguments too, and they come first in rgvarg (DISPID_THIS, say, from a
+// caller that passes the object): the positional ones are the rest. Parameters whose counts do
+// not fit their arrays have none, so nothing is read outside what the caller gave.
+PositionalArguments PositionalArgumentsOf(const DISPPARAMS* parameters) {
+  if (parameters == nullptr || parameters->cNamedArgs > parameters->cArgs) return {};
+  if (parameters->cNamedArgs != 0 && parameters->rgdispidNamedArgs == nullptr) return {};
+  if (parameters->cArgs != 0 && parameters->rgvarg == nullptr) return {};
+  const UINT count = parameters->cArgs - parameters->cNamedArgs;
+  return {count, count != 0 ? parameters->rgvarg + parameters->cNamedArgs : nullptr};
+}
+
 HRESULT STDMETHODCALLTYPE Invoke(ScriptHostObject* self, DISPID dispatchId, REFIID, LCID, WORD flags,
                                  DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*, UINT*) {
   if (self->owner == nullptr) return DISP_E_MEMBERNOTFOUND;
-  // Only the positional arguments count; a call without parameters has none.
-  const UINT count = parameters != nullptr ? parameters->cArgs : 0;
-  VARIANTARG* arguments = parameters != nullptr ? parameters->rgvarg : nullptr;
+  const PositionalArguments arguments = PositionalArgumentsOf(parameters);
   const LONG signExtendedFlags = static_cast<SHORT>(flags);
-  return self->owner->Call(dispatchId, signExtendedFlags, count, arguments, result) ? S_OK : DISP_E_MEMBERNOTFOUND;
+  return self->owner->Call(dispatchId, signExtendedFlags, arguments.count, arguments.values, result)
+             ? S_OK
+             : DISP_E_MEMBERNOTFOUND;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "browser/script_host.h"
 
+#include <dispex.h>
 #include <gtest/gtest.h>
 #include <oleauto.h>
 
@@ -203,6 +204,43 @@ TEST_F(ScriptHostTest, AddSumsExactlyTwoArgumentsOfAMethodCall) {
   EXPECT_EQ(std::wstring(V_BSTR(&sevenText)), L"7");
   SysFreeString(seven);
   SysFreeString(word);
+}
+
+// Named arguments come first in rgvarg and count in cArgs: a caller that passes the object as
+// DISPID_THIS still calls add(2, 3), and named arguments alone are no arguments of add.
+TEST_F(ScriptHostTest, OnlyPositionalArgumentsAreAddsArguments) {
+  ScriptHostWrapper wrapper;
+  ASSERT_TRUE(wrapper.Create(0));
+  IDispatch* host = AsDispatch(wrapper.Get());
+  VARIANT self;
+  V_VT(&self) = VT_DISPATCH;
+  V_DISPATCH(&self) = host;
+  DISPID thisName[] = {DISPID_THIS};
+  DISPID twoNames[] = {0, 1};
+  struct Case {
+    const char* name;
+    std::vector<VARIANT> rgvarg;  // as the caller lays them out: named first, then positional in reverse
+    DISPID* named;
+    UINT cArgs;
+    UINT cNamedArgs;
+    HRESULT result;
+    double sum;
+  } const cases[] = {
+      {"add(2, 3) with DISPID_THIS", {self, Real(3), Real(2)}, thisName, 3, 1, S_OK, 5},
+      {"only named arguments", {Real(3), Real(77)}, twoNames, 2, 2, DISP_E_MEMBERNOTFOUND, -1},
+      {"more named than all arguments", {Real(3), Real(2)}, twoNames, 2, 3, DISP_E_MEMBERNOTFOUND, -1},
+      {"named count without their names", {self, Real(3), Real(2)}, nullptr, 3, 1, DISP_E_MEMBERNOTFOUND, -1},
+      {"argument count without arguments", {}, thisName, 3, 1, DISP_E_MEMBERNOTFOUND, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<VARIANT> arguments = c.rgvarg;
+    DISPPARAMS parameters{arguments.empty() ? nullptr : arguments.data(), c.named, c.cArgs, c.cNamedArgs};
+    VARIANT result = Real(-1);
+    EXPECT_EQ(host->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &parameters, &result, nullptr, nullptr), c.result);
+    EXPECT_EQ(V_R8(&result), c.sum);
+  }
+  EXPECT_EQ(reinterpret_cast<ScriptHostObject*>(host)->referenceCount, 1) << "DISPID_THIS is not taken";
 }
 
 TEST_F(ScriptHostTest, AddWithoutResultLocationOrParametersDoesNotCrash) {
