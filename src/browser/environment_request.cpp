@@ -14,14 +14,14 @@ using CreateEnvironmentWithOptions = HRESULT(STDMETHODCALLTYPE*)(
     PCWSTR browserExecutableFolder, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
-ExternalFunction createEnvironmentWithOptions{kLoaderFileName, "CreateCoreWebView2EnvironmentWithOptions"};
-
 // An optional folder as UTF-16 for the call; null when absent.
 WideBuffer OptionalFolder(TextArg folder) {
   return folder.absent() ? WideBuffer() : TextToWide(folder, kCodePageUtf8);
 }
 
 }  // namespace
+
+ExternalFunction g_createEnvironmentWithOptions{kLoaderFileName, "CreateCoreWebView2EnvironmentWithOptions"};
 
 HRESULT CreateBrowserEnvironment(CallbackRoutine routine, ULONG_PTR context, TextArg browserExecutableFolder,
                                  TextArg userDataFolder, const InterfaceHolder& options) {
@@ -30,7 +30,7 @@ HRESULT CreateBrowserEnvironment(CallbackRoutine routine, ULONG_PTR context, Tex
   const ComRef handler(
       MakeCallbackObject(routine, context, IidText::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler));
   if (!handler) return E_OUTOFMEMORY;
-  const auto create = BindExternalFunctionAs<CreateEnvironmentWithOptions>(createEnvironmentWithOptions);
+  const auto create = BindExternalFunctionAs<CreateEnvironmentWithOptions>(g_createEnvironmentWithOptions);
   // The loader takes its own references to the options and the handler; ours go with this call.
   return create(WideData(browserFolder), WideData(dataFolder),
                 static_cast<ICoreWebView2EnvironmentOptions*>(options.Get()),
@@ -38,7 +38,7 @@ HRESULT CreateBrowserEnvironment(CallbackRoutine routine, ULONG_PTR context, Tex
 }
 
 void StartBrowserHosting(HWND mainWindow) {
-  if (g_controller == nullptr) return;
+  if (!GlobalsExist()) return;
   g_mainWindow = mainWindow;
   DeployAndLoadLoader(LoaderBytes());
   EnvironmentOptionsWrapper options;

@@ -11,6 +11,8 @@ void InitGlobals() {
   g_scriptHost = new ScriptHostWrapper();
 }
 
+bool GlobalsExist() { return g_controller != nullptr; }
+
 void DestroyGlobals() {
   delete g_controller;
   g_controller = nullptr;
@@ -21,7 +23,7 @@ void DestroyGlobals() {
 }
 
 void OnMainWindowSizeChanged(HWND window) {
-  if (g_controller == nullptr || g_controller->Get() == nullptr) return;
+  if (!GlobalsExist() || g_controller->Get() == nullptr) return;
   RECT client{};
   GetClientRect(window, &client);
   g_controller->put_Bounds(0, 0, client.right - client.left, client.bottom - client.top);

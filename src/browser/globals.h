@@ -19,6 +19,9 @@ extern ScriptHostWrapper* g_scriptHost;
 
 // Makes the three wrappers, each empty.
 void InitGlobals();
+// True from InitGlobals until DestroyGlobals. WebView2 may call back after shutdown has begun (OLE's
+// uninitialisation pumps messages): its routines do nothing then.
+bool GlobalsExist();
 // Destroys them, filled or not: the controller, then the view, then the script host, whose object
 // thereby forgets its owner. The browser is not closed; releasing it is all that is done.
 void DestroyGlobals();

@@ -15,6 +15,7 @@ IUnknown* AsInterface(ULONG_PTR value) { return reinterpret_cast<IUnknown*>(valu
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE OnEnvironmentCreated(ULONG_PTR, ULONG_PTR, ULONG_PTR environmentValue) {
+  if (!GlobalsExist()) return S_OK;
   EnvironmentWrapper environment;
   Environment4Wrapper environment4;
   environment.Set(AsInterface(environmentValue));
@@ -27,6 +28,7 @@ HRESULT STDMETHODCALLTYPE OnEnvironmentCreated(ULONG_PTR, ULONG_PTR, ULONG_PTR e
 }
 
 HRESULT STDMETHODCALLTYPE OnControllerCreated(ULONG_PTR, ULONG_PTR, ULONG_PTR controller) {
+  if (!GlobalsExist()) return S_OK;
   g_controller->Set(AsInterface(controller));
   g_controller->get_CoreWebView2(*g_webView);
   RECT client{};
@@ -39,11 +41,13 @@ HRESULT STDMETHODCALLTYPE OnControllerCreated(ULONG_PTR, ULONG_PTR, ULONG_PTR co
 }
 
 HRESULT STDMETHODCALLTYPE OnDocumentTitleChanged(ULONG_PTR, ULONG_PTR, ULONG_PTR) {
+  if (!GlobalsExist()) return S_OK;
   SetCaptionText(TextToGbk(g_webView->get_DocumentTitle()));
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE OnNavigationCompleted(ULONG_PTR, ULONG_PTR, ULONG_PTR argsValue) {
+  if (!GlobalsExist()) return S_OK;
   NavigationCompletedArgsWrapper args;
   args.Set(AsInterface(argsValue));
   g_scriptHost->Create(0);

@@ -3,7 +3,8 @@
 // The browser's completion and event routines, in the order the browser comes up: environment,
 // controller, then the page's title changes and completed navigations. WebView2 calls each on the
 // main thread as (context, first value, second value); each answers S_OK whatever happened, and a
-// failure only leaves the window without a browser or with an older caption.
+// failure only leaves the window without a browser or with an older caption. Outside the globals'
+// life (a late completion while shutdown pumps messages) each does nothing.
 
 #include <windows.h>
 

@@ -202,6 +202,44 @@ TEST_F(PageEventsTest, TheBrowserFollowsTheClientAreaAndGetsNothingWhileMinimise
   EXPECT_EQ(controller_.calls[1].numbers, (std::vector<std::int64_t>{0, 0, 0, 0}));
 }
 
+TEST_F(PageEventsTest, ShutdownLetsGoOfTheControllerAndTheView) {
+  BringUpBrowser();
+  ASSERT_EQ(view_.Raise("NavigationCompleted", View(), static_cast<ICoreWebView2NavigationCompletedEventArgs*>(&args_)),
+            S_OK);
+  EXPECT_EQ(controller_.references(), 1) << "g_controller's own";
+  EXPECT_EQ(view_.references(), 1) << "g_webView's own";
+  DestroyGlobals();
+  EXPECT_EQ(controller_.references(), 0);
+  EXPECT_EQ(view_.references(), 0);
+}
+
+// OLE's uninitialisation pumps messages, so WebView2 may still complete or raise after the
+// globals are gone: nothing is called and nothing is kept.
+TEST_F(PageEventsTest, CallsThatArriveAfterShutdownDoNothing) {
+  BringUpBrowser();
+  ASSERT_EQ(OnEnvironmentCreated(0, S_OK, Value(Environment())), S_OK);  // a controller request still waits
+  DestroyGlobals();
+  controller_.calls.clear();
+  view_.calls.clear();
+  environment_.calls.clear();
+
+  const std::u16string caption = Caption(window_);
+  auto* args = static_cast<ICoreWebView2NavigationCompletedEventArgs*>(&args_);
+  view_.answers.text = L"late title";
+  EXPECT_EQ(view_.Raise("DocumentTitleChanged", View(), static_cast<IUnknown*>(nullptr)), S_OK);
+  EXPECT_EQ(view_.Raise("NavigationCompleted", View(), args), S_OK);
+  EXPECT_EQ(environment_.Complete("CreateCoreWebView2Controller", S_OK, Controller()), S_OK);
+  EXPECT_EQ(OnEnvironmentCreated(0, S_OK, Value(Environment())), S_OK);
+
+  EXPECT_TRUE(controller_.calls.empty());
+  EXPECT_TRUE(view_.calls.empty());
+  EXPECT_TRUE(environment_.calls.empty());
+  EXPECT_EQ(Caption(window_), caption);
+  EXPECT_EQ(controller_.references(), 0);
+  EXPECT_EQ(view_.references(), 0);
+  EXPECT_EQ(args_.references(), 0);
+}
+
 TEST(Caption, PrefixAndTextAsTheCaptionReads) {
   EXPECT_EQ(CaptionWith("138.0.3351.48"), "\xb4\xe4\xfb\x5e\xbd\xbb\xc1\xf7\xc8\xba(cuixiao.club)_138.0.3351.48");
   EXPECT_EQ(CaptionWith(""), CaptionWith(nullptr));
