@@ -6,8 +6,13 @@
 #include <windows.h>
 
 #include "com/callback_object.h"
+#include "com/external_function.h"
 #include "com/interface_holder.h"
 #include "com/text.h"
+
+// The loader's CreateCoreWebView2EnvironmentWithOptions in the table of external functions, bound
+// at the first request. Reachable so that a check can stand in for the loader.
+extern ExternalFunction g_createEnvironmentWithOptions;
 
 // Asks the loader's CreateCoreWebView2EnvironmentWithOptions for an environment; the routine
 // later receives (context, error code, environment or null). An absent folder reaches WebView2 as
