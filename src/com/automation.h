@@ -7,6 +7,14 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "com/external_function.h"
+
+// Their entries in the table of external functions. Reachable so that a check can see how the
+// program ends when one cannot be bound.
+extern ExternalFunction g_variantClear;
+extern ExternalFunction g_variantCopyInd;
+extern ExternalFunction g_variantChangeType;
+
 HRESULT ClearVariant(VARIANT* value);
 // Copies source into destination, following a VT_BYREF source to what it refers to.
 HRESULT CopyVariantIndirect(VARIANT* destination, const VARIANT* source);

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include "com/automation.h"
+#include "com/unique_handle.h"
 
 #include "support/windows_path.h"
 
@@ -116,6 +120,27 @@ TEST_F(ExternalFunctionTest, OnlyTheLoaderIsTakenFromBesideTheExecutable) {
 
   FreeLibrary(module);
   DeleteFileW(planted.c_str());
+}
+
+// The shell's end shows its message and never returns; this one tells what it was given and
+// returns, so that the binding's own end follows.
+void TellUnbound(TextArg library, TextArg function) {
+  std::fprintf(stderr, "unbound: %s %s\n", library.c_str(), function.c_str());
+  std::fflush(stderr);
+}
+
+// A VARIANT routine runs from destructors too (a UniqueVariant going), where nothing may throw:
+// one that cannot be bound still ends the process with -1 through the end it was given.
+TEST(AutomationBindingDeathTest, AVariantRoutineThatCannotBeBoundEndsTheProcessNamingIt) {
+  EXPECT_EXIT(
+      {
+        SetUnbindableFunctionEnd(TellUnbound);
+        g_variantClear.library = L"no_such_automation.dll";
+        g_variantClear.bound = nullptr;
+        UniqueVariant value;
+        V_VT(value.put()) = VT_I4;
+      },
+      testing::ExitedWithCode(-1), "unbound: no_such_automation.dll VariantClear");
 }
 
 }  // namespace
