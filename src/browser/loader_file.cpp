@@ -1,6 +1,7 @@
 #include "browser/loader_file.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cstring>
 #include <vector>
 
@@ -84,18 +85,40 @@ HANDLE OpenMatchingFile(const std::wstring& path, ByteView bytes) {
     UniqueFile found(OpenForCheck(path));
     if (found && HoldsExactly(found.get(), bytes)) return found.release();
   }
-  if (!Replace(path, bytes)) return INVALID_HANDLE_VALUE;
+  // A failed replacement is looked at again all the same: another start may have written the
+  // same bytes first and hold them now.
+  Replace(path, bytes);
   UniqueFile written(OpenForCheck(path));
   if (written && HoldsExactly(written.get(), bytes)) return written.release();
   return INVALID_HANDLE_VALUE;
 }
 
+std::wstring ContentFolderName(ByteView bytes) {
+  // FNV-1a: a name per content, not a check; the bytes themselves are compared before loading.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::size_t i = 0; i < bytes.size; ++i) hash = (hash ^ bytes.data[i]) * 1099511628211ull;
+  wchar_t name[40] = L"";
+  swprintf(name, ARRAYSIZE(name), L"WebView2Loader.%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+HANDLE OpenVerifiedLoaderCopy(ByteView bytes, std::wstring* path) {
+  const std::wstring folder = LoaderFolder();
+  *path = folder + kLoaderFileName;
+  if (HANDLE held = OpenMatchingFile(*path, bytes); held != INVALID_HANDLE_VALUE) return held;
+  const std::wstring ownFolder = folder + ContentFolderName(bytes);
+  CreateDirectoryW(ownFolder.c_str(), nullptr);  // there already from an earlier start, or made now
+  *path = ownFolder + L"\\" + kLoaderFileName;
+  return OpenMatchingFile(*path, bytes);
+}
+
 HMODULE DeployAndLoadLoader(ByteView bytes) {
   if (bytes.data == nullptr || bytes.size == 0) return nullptr;
-  const std::wstring path = LoaderFolder() + kLoaderFileName;
-  const UniqueFile checked(OpenMatchingFile(path, bytes));
+  std::wstring path;
+  const UniqueFile checked(OpenVerifiedLoaderCopy(bytes, &path));
   if (!checked) return nullptr;
   // Loaded while our handle keeps writers out, so the module is the file we compared. Its own
-  // imports come from the system folders only, never from the user's temporary folder.
+  // imports come from the system folders only, never from the user's temporary folder. Its
+  // module name is the loader's wherever the file lies, so the binding finds it loaded.
   return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 }

@@ -34,7 +34,17 @@ std::wstring LoaderFolder();
 // made to match (a folder of that name, a file in use); the final name is never deleted.
 HANDLE OpenMatchingFile(const std::wstring& path, ByteView bytes);
 
-// Deploys the carried bytes as LoaderFolder() + kLoaderFileName and loads that file while it is
-// held open; the module, or null when the file cannot be made to match or does not load. Nothing
-// is carried, nothing is written or loaded. The module is never freed.
+// The carried bytes' own folder name under the temporary folder: the same for the same bytes, so
+// that later starts reuse the folder and nothing grows from start to start.
+std::wstring ContentFolderName(ByteView bytes);
+
+// A file holding exactly the carried bytes, held as OpenMatchingFile holds it: LoaderFolder() +
+// kLoaderFileName, or, when that cannot be made to match (another build's client has it loaded,
+// a scanner holds it, a folder bears its name), kLoaderFileName in the folder ContentFolderName
+// names there. Its path goes to path; INVALID_HANDLE_VALUE when neither can be had.
+HANDLE OpenVerifiedLoaderCopy(ByteView bytes, std::wstring* path);
+
+// Loads the file OpenVerifiedLoaderCopy gives while it is held open; the module, or null when no
+// copy can be made to match or it does not load. Nothing carried, nothing is written or loaded.
+// The module is never freed.
 HMODULE DeployAndLoadLoader(ByteView bytes);

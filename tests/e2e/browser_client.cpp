@@ -50,7 +50,8 @@ class ScopedEnvironment {
 }  // namespace
 
 BrowserClient::BrowserClient(const std::wstring& program, const std::wstring& folder,
-                             const EnvironmentSettings& environment, const std::wstring& arguments)
+                             const EnvironmentSettings& environment, const std::wstring& arguments,
+                             bool waitForWindow)
     : folder_(folder), journal_(folder_ + L"\\standin-journal.txt") {
   DeleteFileW(journal_.c_str());
   EnvironmentSettings settings = environment;
@@ -66,7 +67,12 @@ BrowserClient::BrowserClient(const std::wstring& program, const std::wstring& fo
     const ScopedEnvironment scoped(settings);
     process_ = std::make_unique<ChildProcess>(program, arguments, folder_);
   }
-  if (process_->started()) window_ = WaitForWindow(*process_, kMainWindowClass);
+  if (waitForWindow) WaitForMainWindow();
+}
+
+HWND BrowserClient::WaitForMainWindow() {
+  if (window_ == nullptr && process_->started()) window_ = WaitForWindow(*process_, kMainWindowClass);
+  return window_;
 }
 
 BrowserClient::~BrowserClient() = default;

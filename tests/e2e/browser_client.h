@@ -17,9 +17,10 @@ using EnvironmentSettings = std::vector<std::pair<std::wstring, std::wstring>>;
 class BrowserClient {
  public:
   // Starts the exe with the folder as its temporary folder, a new journal there and the variables
-  // given (the host mapping, a step to fail, interfaces to withhold).
+  // given (the host mapping, a step to fail, interfaces to withhold), and waits for its window
+  // unless told not to (for starts that must overlap): WaitForMainWindow then does.
   BrowserClient(const std::wstring& program, const std::wstring& folder, const EnvironmentSettings& environment,
-                const std::wstring& arguments = std::wstring());
+                const std::wstring& arguments = std::wstring(), bool waitForWindow = true);
   ~BrowserClient();
 
   bool started() const { return process_ && process_->started(); }
@@ -27,6 +28,7 @@ class BrowserClient {
   const std::wstring& folder() const { return folder_; }
   // The main window, once it is visible; null when it never came.
   HWND window() const { return window_; }
+  HWND WaitForMainWindow();
 
   std::u16string Caption() const;
   bool WaitForCaption(const std::u16string& caption, DWORD milliseconds = 20000) const;

@@ -125,13 +125,19 @@ std::vector<std::string> ImportedLibraries(const Bytes& file) {
   return names;
 }
 
-// Every imported library is loaded before the window first shows. These are what a bare window
-// with OLE and a tray icon loads too (and the C runtime); OLE automation is bound when a page
-// first needs it, which spares the start loading OLEAUT32.
+// Every imported library is loaded before the window first shows. Beside the C runtime (whose
+// name is the toolchain's choice) they are what a bare window with OLE and a tray icon loads too;
+// OLE automation is bound when a page first needs it, which spares the start loading OLEAUT32.
 TEST_F(ClientExe, ImportsOnlyWhatAWindowWithOleAndATrayIconNeeds) {
-  std::vector<std::string> imports = ImportedLibraries(ReadFileBytes(path_));
-  std::sort(imports.begin(), imports.end());
-  EXPECT_EQ(imports, (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "OLE32.DLL", "SHELL32.DLL", "USER32.DLL"}));
+  const std::vector<std::string> floor{"KERNEL32.DLL", "OLE32.DLL", "SHELL32.DLL", "USER32.DLL"};
+  const auto cRuntime = [](const std::string& name) {
+    return name.rfind("MSVCR", 0) == 0 || name == "UCRTBASE.DLL" || name.rfind("API-MS-WIN-CRT-", 0) == 0;
+  };
+  const std::vector<std::string> imports = ImportedLibraries(ReadFileBytes(path_));
+  EXPECT_EQ(std::count(imports.begin(), imports.end(), "OLEAUT32.DLL"), 0);
+  for (const std::string& name : imports) {
+    EXPECT_TRUE(cRuntime(name) || std::find(floor.begin(), floor.end(), name) != floor.end()) << name;
+  }
 }
 
 TEST_F(ClientExe, ManifestAsksForAdministratorAndNothingElse) {

@@ -27,11 +27,22 @@ class LoaderFileTest : public testing::Test {
     path_ = folder_ + kLoaderFileName;
   }
   void TearDown() override {
+    if (!savedTmp_.empty()) SetEnvironmentVariableW(L"TMP", savedTmp_[0] ? savedTmp_.c_str() : nullptr);
     for (const std::wstring& name : Names()) {
       DeleteFileW((folder_ + name).c_str());
+      DeleteFileW((folder_ + name + L"\\" + kLoaderFileName).c_str());
       RemoveDirectoryW((folder_ + name).c_str());
     }
     RemoveDirectoryW(folder_.c_str());
+  }
+
+  // The folder becomes this process's temporary folder until the test ends.
+  void UseAsTemporaryFolder() {
+    wchar_t variable[MAX_PATH * 2] = L"";
+    GetEnvironmentVariableW(L"TMP", variable, ARRAYSIZE(variable));
+    savedTmp_ = std::wstring(variable) + L'\0';
+    SetEnvironmentVariableW(L"TMP", folder_.c_str());
+    ASSERT_EQ(LoaderFolder(), folder_);
   }
 
   std::vector<std::wstring> Names() const {
@@ -79,6 +90,7 @@ class LoaderFileTest : public testing::Test {
   }
 
   static inline int count_ = 0;
+  std::wstring savedTmp_;  // with a trailing zero unit once saved, so that an unset TMP is told apart
   std::wstring folder_;
   std::wstring path_;
   const std::vector<std::uint8_t> carried_ = Carried();
@@ -160,13 +172,73 @@ TEST_F(LoaderFileTest, WhatCannotBeMadeToMatchIsNeitherLoadedNorDeleted) {
 }
 
 TEST_F(LoaderFileTest, NothingCarriedNothingWritten) {
-  wchar_t variable[MAX_PATH * 2] = L"";
-  GetEnvironmentVariableW(L"TMP", variable, ARRAYSIZE(variable));
-  SetEnvironmentVariableW(L"TMP", folder_.c_str());
-  EXPECT_EQ(LoaderFolder(), folder_);
+  UseAsTemporaryFolder();
   EXPECT_EQ(DeployAndLoadLoader(ByteView{}), nullptr);
   EXPECT_TRUE(Names().empty());
-  SetEnvironmentVariableW(L"TMP", variable[0] ? variable : nullptr);
+}
+
+// Another build's client has its loader loaded there, a scanner holds it, a folder bears its name:
+// the carried bytes go into a folder of their own instead, the same one at every start.
+TEST_F(LoaderFileTest, AFileThatCannotBeMadeToMatchGivesWayToTheCarriedBytesOwnFolder) {
+  UseAsTemporaryFolder();
+  const std::wstring ownPath = folder_ + ContentFolderName(view_) + L"\\" + kLoaderFileName;
+  const std::vector<std::uint8_t> other(100, 0x42);
+  for (const bool folderOfThatName : {false, true}) {
+    SCOPED_TRACE(folderOfThatName ? "a folder of that name" : "a different file held without write or delete sharing");
+    HANDLE user = INVALID_HANDLE_VALUE;
+    if (folderOfThatName) {
+      ASSERT_TRUE(CreateDirectoryW(path_.c_str(), nullptr));
+    } else {
+      Plant(other);
+      user = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(user, INVALID_HANDLE_VALUE);
+    }
+    std::wstring identity;
+    for (int start = 0; start < 2; ++start) {
+      std::wstring path;
+      const HANDLE held = OpenVerifiedLoaderCopy(view_, &path);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+      EXPECT_EQ(path, ownPath);
+      EXPECT_FALSE(DeleteFileW(path.c_str())) << "held against deletion";
+      CloseHandle(held);
+      const HANDLE copy = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      BY_HANDLE_FILE_INFORMATION info{};
+      GetFileInformationByHandle(copy, &info);
+      CloseHandle(copy);
+      const std::wstring now = std::to_wstring(info.nFileIndexLow) + L":" + std::to_wstring(info.ftLastWriteTime.dwLowDateTime);
+      if (start == 1) {
+        EXPECT_EQ(now, identity) << "a later start reuses the copy";
+      }
+      identity = now;
+      Sleep(20);
+    }
+    EXPECT_EQ(Names().size(), 2u) << "the loader's name and one folder, whatever the number of starts";
+    if (folderOfThatName) {
+      RemoveDirectoryW(path_.c_str());
+    } else {
+      CloseHandle(user);
+      EXPECT_EQ(Read(), other) << "the file in use is left as it was";
+      DeleteFileW(path_.c_str());
+    }
+  }
+  // Once the loader's own name is free again, it is the one used.
+  std::wstring path;
+  const HANDLE held = OpenVerifiedLoaderCopy(view_, &path);
+  EXPECT_EQ(path, path_);
+  CloseHandle(held);
+}
+
+TEST_F(LoaderFileTest, WithNeitherPlaceUsableNoCopyIsHadAndNothingIsLoaded) {
+  UseAsTemporaryFolder();
+  ASSERT_TRUE(CreateDirectoryW(path_.c_str(), nullptr));
+  const HANDLE blocker = CreateFileW((folder_ + ContentFolderName(view_)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+  CloseHandle(blocker);
+  std::wstring path;
+  EXPECT_EQ(OpenVerifiedLoaderCopy(view_, &path), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(DeployAndLoadLoader(view_), nullptr);
+  EXPECT_EQ(Names().size(), 2u) << "nothing else was made";
 }
 
 }  // namespace
