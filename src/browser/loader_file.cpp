@@ -1,7 +1,6 @@
 #include "browser/loader_file.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <cstring>
 #include <vector>
 
@@ -97,8 +96,8 @@ std::wstring ContentFolderName(ByteView bytes) {
   // FNV-1a: a name per content, not a check; the bytes themselves are compared before loading.
   std::uint64_t hash = 14695981039346656037ull;
   for (std::size_t i = 0; i < bytes.size; ++i) hash = (hash ^ bytes.data[i]) * 1099511628211ull;
-  wchar_t name[40] = L"";
-  swprintf(name, ARRAYSIZE(name), L"WebView2Loader.%016llx", static_cast<unsigned long long>(hash));
+  std::wstring name = L"WebView2Loader.";
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
   return name;
 }
 
