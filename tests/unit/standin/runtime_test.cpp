@@ -217,6 +217,13 @@ TEST_F(ThroughMicrosoftLoader, TheVersionIsTheResourcesByAFolderAndTheFoldersNam
     EXPECT_EQ(result, S_OK);
   }
   {
+    // The first route that names a folder wins, even one without a runtime.
+    ScopedInstalledRuntime installed(renamed.c_str());
+    ScopedVariable folder(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", (renamed + L"\\EBWebView").c_str());
+    AvailableVersion(nullptr, &result);
+    EXPECT_EQ(result, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) << "a named folder without a runtime";
+  }
+  {
     ScopedInstalledRuntime installed(tooOld.c_str());
     AvailableVersion(nullptr, &result);
     EXPECT_EQ(result, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) << "a runtime older than 86.0.616.0 is skipped";
