@@ -14,7 +14,9 @@ namespace {
 
 constexpr wchar_t kClientStateKey[] =
     L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-constexpr wchar_t kRuntimeFile[] = L"EBWebView\\x86\\EmbeddedBrowserWebView.dll";
+// The loader of each machine type looks in its own folder; the tests see the build's.
+const wchar_t* const kRuntimeFile = sizeof(void*) == 4 ? L"EBWebView\\x86\\EmbeddedBrowserWebView.dll"
+                                                       : L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 
 std::wstring PathFromEnvironment(const char* variable) {
   char path[MAX_PATH * 2] = "";
@@ -31,10 +33,10 @@ std::wstring CopyOfRuntime(const std::wstring& name) {
   GetTempPathW(MAX_PATH, temp);
   const std::wstring root = std::wstring(temp) + L"standin-runtime-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring folder = root + L"\\" + name;
-  for (const std::wstring& part : {root, folder, folder + L"\\EBWebView", folder + L"\\EBWebView\\x86"})
+  const std::wstring file = folder + L"\\" + kRuntimeFile;
+  for (const std::wstring& part : {root, folder, folder + L"\\EBWebView", file.substr(0, file.rfind(L'\\'))})
     CreateDirectoryW(part.c_str(), nullptr);
-  EXPECT_TRUE(CopyFileW((RuntimeFolder() + L"\\" + kRuntimeFile).c_str(), (folder + L"\\" + kRuntimeFile).c_str(),
-                        FALSE));
+  EXPECT_TRUE(CopyFileW((RuntimeFolder() + L"\\" + kRuntimeFile).c_str(), file.c_str(), FALSE));
   return folder;
 }
 
