@@ -284,38 +284,53 @@ TEST_F(ThroughMicrosoftLoader, EachRouteReachesTheExportAndTheEnvironmentArrives
 
 // The loader answers a failed completion of an installed runtime by calling the export again from
 // inside it, with the same options pointer it holds no reference to; the caller sees the second
-// failure, once.
+// failure, once. A runtime named by the variable gets no second call: the caller sees that no
+// runtime was found.
 TEST_F(ThroughMicrosoftLoader, AFailedCompletionIsRetriedFromInsideItWithTheOptionsStillAlive) {
-  ScopedInstalledRuntime installed(RuntimeFolder().c_str());
-  ScopedVariable fail(L"WEBVIEW2_STANDIN_FAIL", L"environment");
-  CallerOptions options;
-  EnvironmentHandler handler(IidText::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler);
-  HRESULT reported = S_OK;
-  ICoreWebView2Environment* received = reinterpret_cast<ICoreWebView2Environment*>(1);
-  handler.onInvoke = [&](HRESULT error, ICoreWebView2Environment* made) { reported = error, received = made; };
-  const std::vector<std::string>::size_type before = JournalLines().size();
-  options.AddRef();
-  ASSERT_EQ(TheMicrosoftLoader().createWithOptions(nullptr, nullptr, &options, &handler), S_OK);
-  options.Release();
-  ASSERT_TRUE(PumpUntil([&] { return handler.invoked > 0; }));
-  PumpFor(300);
-  EXPECT_EQ(handler.invoked, 1);
-  EXPECT_EQ(reported, E_FAIL);
-  EXPECT_EQ(received, nullptr);
-  EXPECT_EQ(options.usesAfterRelease, 0) << "the retry read options the runtime had let go";
-  EXPECT_EQ(options.references(), 0);
-  EXPECT_EQ(handler.references(), 0);
+  const char* const kCall = "CreateWebViewEnvironmentWithOptionsInternal";
+  const char* const kCompletes = "environment completes";
+  const struct {
+    const char* route;
+    bool installed;
+    HRESULT seen;
+    std::vector<std::string> steps;
+  } rows[] = {
+      {"registry", true, E_FAIL, {kCall, kCompletes, kCall, kCompletes}},
+      {"variable", false, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), {kCall, kCompletes}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.route);
+    const std::wstring folder = RuntimeFolder();
+    ScopedInstalledRuntime installed(row.installed ? folder.c_str() : nullptr);
+    ScopedVariable variable(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", row.installed ? nullptr : folder.c_str());
+    ScopedVariable fail(L"WEBVIEW2_STANDIN_FAIL", L"environment");
+    CallerOptions options;
+    EnvironmentHandler handler(IidText::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler);
+    HRESULT reported = S_OK;
+    ICoreWebView2Environment* received = reinterpret_cast<ICoreWebView2Environment*>(1);
+    handler.onInvoke = [&](HRESULT error, ICoreWebView2Environment* made) { reported = error, received = made; };
+    const std::vector<std::string>::size_type before = JournalLines().size();
+    options.AddRef();
+    ASSERT_EQ(TheMicrosoftLoader().createWithOptions(nullptr, nullptr, &options, &handler), S_OK);
+    options.Release();
+    ASSERT_TRUE(PumpUntil([&] { return handler.invoked > 0; }));
+    PumpFor(300);
+    EXPECT_EQ(handler.invoked, 1);
+    EXPECT_EQ(reported, row.seen);
+    EXPECT_EQ(received, nullptr);
+    EXPECT_EQ(options.usesAfterRelease, 0) << "the retry read options the runtime had let go";
+    EXPECT_EQ(options.references(), 0);
+    EXPECT_EQ(handler.references(), 0);
 
-  // call, completes, call again (inside that completion), completes.
-  std::vector<std::string> steps;
-  const std::vector<std::string> lines = JournalLines();
-  for (auto i = before; i < lines.size(); ++i) {
-    for (const char* step : {"CreateWebViewEnvironmentWithOptionsInternal", "environment completes"}) {
-      if (lines[i].find(step) != std::string::npos) steps.push_back(step);
+    std::vector<std::string> steps;
+    const std::vector<std::string> lines = JournalLines();
+    for (auto i = before; i < lines.size(); ++i) {
+      for (const char* step : {kCall, kCompletes}) {
+        if (lines[i].find(step) != std::string::npos) steps.push_back(step);
+      }
     }
+    EXPECT_EQ(steps, row.steps);
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"CreateWebViewEnvironmentWithOptionsInternal", "environment completes",
-                                             "CreateWebViewEnvironmentWithOptionsInternal", "environment completes"}));
 }
 
 }  // namespace
