@@ -116,18 +116,18 @@ ClientStart StartClient(const Settings& settings, const std::wstring& folder) {
   if (!Poll([&] { return (window = FindProcessWindow(process.id(), kClientClass)) != nullptr; })) return start;
   start.visible = (Now() - begin) / 1000;
   const std::u16string wanted = CaptionWith(u"基准");
-  // The loader is called before the first show: a journal without that call means a carried
-  // loader that is not the stand-in, and no page will come.
-  const bool standIn = JournalTime(journal, "CreateCoreWebView2EnvironmentWithOptions") > 0;
-  if (standIn && Poll([&] { return Caption(window) == wanted; })) {
+  // The loader is called before the first show: a journal without a call into the stand-in (as the
+  // loader, or as the runtime Microsoft's loader found installed) means no page will come.
+  const double requested = std::max(JournalTime(journal, "CreateCoreWebView2EnvironmentWithOptions"),
+                                    JournalTime(journal, "CreateWebViewEnvironmentWithOptionsInternal"));
+  if (requested > 0 && Poll([&] { return Caption(window) == wanted; })) {
     const double seen = Now();
     start.title = (seen - begin) / 1000;
     const double raised = JournalTime(journal, "event DocumentTitleChanged");
     if (raised > 0) start.titleToCaption = (seen - raised) / 1000;
-    // The loader journals its first call once it is loaded: what comes before is the client's
-    // own start with the loader check and the load.
-    const double requested = JournalTime(journal, "CreateCoreWebView2EnvironmentWithOptions");
-    if (requested > 0) start.environment = (requested - begin) / 1000;
+    // The stand-in journals its first call once it is loaded: what comes before is the client's
+    // own start with the loader check and the load (and, behind Microsoft's loader, its search).
+    start.environment = (requested - begin) / 1000;
   }
   PostMessageW(window, WM_COMMAND, kExitItemId, 0);
   DWORD code = 0;

@@ -4,8 +4,9 @@
 #include "dispatcher.h"
 #include "journal.h"
 #include "knobs.h"
+#include "runtime_version.h"
 
-const wchar_t kStandInBrowserVersion[] = L"138.0.3351.48";
+const wchar_t kStandInBrowserVersion[] = L"" STANDIN_RUNTIME_VERSION_TEXT;
 
 namespace {
 

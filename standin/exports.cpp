@@ -1,38 +1,20 @@
 // The five functions of WebView2Loader.dll, exported by plain name (loader.def).
 
 #include <windows.h>
-#include <objbase.h>
 
 #include <cwctype>
 #include <string>
 #include <vector>
 
-#include "dispatcher.h"
 #include "environment.h"
+#include "environment_request.h"
 #include "journal.h"
 #include "knobs.h"
-#include "options_reader.h"
 #include "webview2/webview2.h"
 
 namespace {
 
 const HRESULT kNoRuntime = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-
-// The runtime wants a single-threaded apartment on the calling thread.
-HRESULT CheckApartment() {
-  APTTYPE type;
-  APTTYPEQUALIFIER qualifier;
-  const HRESULT result = CoGetApartmentType(&type, &qualifier);
-  if (result == CO_E_NOTINITIALIZED) return CO_E_NOTINITIALIZED;
-  if (SUCCEEDED(result) && type == APTTYPE_MTA) return RPC_E_CHANGED_MODE;
-  return S_OK;
-}
-
-std::wstring JoinArguments(const std::wstring& first, const std::wstring& second) {
-  if (first.empty()) return second;
-  if (second.empty()) return first;
-  return first + L" " + second;
-}
 
 // "138.0.3351.48" and the like: the numbers, or false when the text is no version.
 bool ParseVersion(const wchar_t* text, std::vector<unsigned long long>* parts) {
@@ -78,32 +60,7 @@ HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
   Journalf("CreateCoreWebView2EnvironmentWithOptions folder \"%s\" user data \"%s\" options %s",
            browserExecutableFolder ? Utf8(browserExecutableFolder).c_str() : "",
            userDataFolder ? Utf8(userDataFolder).c_str() : "", environmentOptions ? "given" : "none");
-  if (!environmentCreatedHandler) return E_INVALIDARG;
-  if (StepToFail() == FailStep::kRuntime) {
-    Journalf("no runtime: 0x%08lx", static_cast<unsigned long>(kNoRuntime));
-    return kNoRuntime;
-  }
-  if (const HRESULT apartment = CheckApartment(); FAILED(apartment)) return apartment;
-
-  // Read now; the first options pointer stays held, and is read once more, until the environment exists.
-  EnvironmentOptionsRead read = ReadEnvironmentOptions(environmentOptions);
-  Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> completion(environmentCreatedHandler);
-  PostToThisThread([read, completion]() mutable {
-    Ref<Environment> environment;
-    HRESULT result = E_FAIL;
-    if (StepToFail() != FailStep::kEnvironment) {
-      PageEngineSettings settings;
-      settings.browserArguments =
-          JoinArguments(RereadBrowserArguments(read), EnvironmentText(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"));
-      Journalf("browser arguments: %s", Utf8(settings.browserArguments).c_str());
-      environment = MakeObject<Environment>(settings);
-      result = S_OK;
-    }
-    read.options.reset();
-    Journalf("environment completes: 0x%08lx", static_cast<unsigned long>(result));
-    completion->Invoke(result, environment.get());
-  });
-  return S_OK;
+  return RequestEnvironment(environmentOptions, environmentCreatedHandler);
 }
 
 HRESULT STDAPICALLTYPE

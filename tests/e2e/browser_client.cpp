@@ -58,7 +58,7 @@ BrowserClient::BrowserClient(const std::wstring& program, const std::wstring& fo
   settings.push_back({L"WEBVIEW2_STANDIN_JOURNAL", journal_});
   // Knobs a test does not set must not leak in from the one before.
   for (const wchar_t* knob : {L"WEBVIEW2_STANDIN_FAIL", L"WEBVIEW2_STANDIN_WITHHOLD",
-                              L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"}) {
+                              L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"}) {
     bool given = false;
     for (const auto& setting : environment) given = given || setting.first == knob;
     if (!given) settings.push_back({knob, L""});

@@ -45,21 +45,37 @@ std::string BoundsLine(HWND window) {
 }
 
 // The cases hold on both page engines of the stand-in: its built-in one and a headless Chromium,
-// whose DevTools endpoint cmake/wine-exec hands down when chromium is installed.
-class Browser : public testing::TestWithParam<std::string> {
+// whose DevTools endpoint cmake/wine-exec hands down when chromium is installed. And they hold for
+// both clients: the one carrying the stand-in as its loader, and the release configuration's,
+// carrying Microsoft's loader, which finds the stand-in installed as the prefix's WebView2 Runtime.
+struct Setup {
+  std::string engine;  // builtin | chromium
+  bool release;        // the client carrying Microsoft's loader
+};
+
+class Browser : public testing::TestWithParam<Setup> {
  protected:
   void SetUp() override {
     if (Chromium() && GetEnvironmentVariableW(L"WEBVIEW2_STANDIN_DEVTOOLS", nullptr, 0) == 0) {
       GTEST_SKIP() << "no Chromium to drive: WEBVIEW2_STANDIN_DEVTOOLS is not set (cmake/wine-exec sets it "
                       "when chromium is installed, unless WEBVIEW2_STANDIN_ENGINE=builtin)";
     }
+    if (GetParam().release && Program().empty()) {
+      if (sizeof(void*) != 4) GTEST_SKIP() << "Microsoft's WebView2 loader is a 32-bit DLL: the i686 build runs these";
+      GTEST_SKIP() << "Microsoft's loader is not named (WEBVIEW2_RELEASE_LOADER_DLL; scripts/test passes "
+                      "WEBVIEW2_LOADER_DLL): the release configuration is not tested";
+    }
   }
 
-  bool Chromium() const { return GetParam() == "chromium"; }
+  bool Chromium() const { return GetParam().engine == "chromium"; }
+
+  std::wstring Program() const {
+    return GetParam().release ? ProgramFromEnvironment("MICROSOFT_LOADER_CLIENT_EXE") : ClientProgram();
+  }
 
   EnvironmentSettings MappedTo(const LoopbackSite& site, EnvironmentSettings more = {}) const {
     more.push_back({L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()});
-    more.push_back({L"WEBVIEW2_STANDIN_ENGINE", std::wstring(GetParam().begin(), GetParam().end())});
+    more.push_back({L"WEBVIEW2_STANDIN_ENGINE", std::wstring(GetParam().engine.begin(), GetParam().engine.end())});
     return more;
   }
 
@@ -72,14 +88,20 @@ class Browser : public testing::TestWithParam<std::string> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Engine, Browser, testing::Values("builtin", "chromium"),
-                         [](const testing::TestParamInfo<std::string>& engine) { return engine.param; });
+std::string SetupName(const testing::TestParamInfo<Setup>& setup) {
+  return (setup.param.release ? "release_" : "") + setup.param.engine;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Browser, testing::Values(Setup{"builtin", false}, Setup{"chromium", false}),
+                         SetupName);
+INSTANTIATE_TEST_SUITE_P(InstalledRuntime, Browser, testing::Values(Setup{"builtin", true}, Setup{"chromium", true}),
+                         SetupName);
 
 TEST_P(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) {
   // The home page comes late, so that the version caption stands for a while.
   LoopbackSite site({{"/", {Page("翠鸮交流群 - 首页", "<p>欢迎</p>" + std::string(kCallsScript)), 1500}}});
   ASSERT_TRUE(site.listening());
-  BrowserClient client(ClientProgram(), FreshFolder(L"browser-main"), MappedTo(site));
+  BrowserClient client(Program(), FreshFolder(L"browser-main"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
 
   const std::u16string results = Results();
@@ -100,6 +122,11 @@ TEST_P(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) 
     ASSERT_NE(next, order.end()) << "unexpected or out of order: " << std::string(caption.begin(), caption.end());
   }
 
+  // The release client reaches the stand-in only through Microsoft's loader, which found it by the
+  // installed runtimes' key.
+  EXPECT_EQ(client.CountJournal(GetParam().release ? "CreateWebViewEnvironmentWithOptionsInternal 1 registry"
+                                                   : "CreateCoreWebView2EnvironmentWithOptions"),
+            1);
   EXPECT_EQ(client.CountJournal("ICoreWebView2::Navigate http://cuixiao.club/"), 1);
   EXPECT_EQ(client.CountJournal("ICoreWebView2::AddHostObjectToScript TestHost"), 1);
   EXPECT_EQ(client.ExitThroughTrayMenu(), 0);
@@ -107,7 +134,7 @@ TEST_P(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) 
 
 TEST_P(Browser, TheBrowserCoversTheClientAreaAfterEveryResizeAndNothingWhileMinimised) {
   LoopbackSite site({{"/", {Page("首页", "<p>欢迎</p>")}}});
-  BrowserClient client(ClientProgram(), FreshFolder(L"browser-bounds"), MappedTo(site));
+  BrowserClient client(Program(), FreshFolder(L"browser-bounds"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   ASSERT_TRUE(client.WaitForCaption(CaptionWith(u"首页")));
   const HWND window = client.window();
@@ -139,7 +166,7 @@ TEST_P(Browser, EveryCompletedNavigationPublishesTestHostAndSubscribesFavicons) 
   const std::string link = "<p style=\"margin:0\"><a href=\"/two.html\">第二页 第二页 第二页</a></p>";
   LoopbackSite site({{"/", {Page("首页", link)}},
                      {"/two.html", {Page("第二页", reloadOnce), 0, Page("第二页", useHost)}}});
-  BrowserClient client(ClientProgram(), FreshFolder(L"browser-navigations"), MappedTo(site));
+  BrowserClient client(Program(), FreshFolder(L"browser-navigations"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   ASSERT_TRUE(client.WaitForCaption(CaptionWith(u"首页")));
   ASSERT_TRUE(client.WaitForJournal("ICoreWebView2::AddHostObjectToScript TestHost"));
@@ -168,7 +195,7 @@ TEST_P(Browser, TitlesAreShownInCodePage936) {
       " var i = 0; function next() { if (i < titles.length) { document.title = titles[i++]; setTimeout(next, 400); } }"
       " setTimeout(next, 400);</script>";
   LoopbackSite site({{"/", {Page("首页", retitle)}}});
-  BrowserClient client(ClientProgram(), FreshFolder(L"browser-titles"), MappedTo(site));
+  BrowserClient client(Program(), FreshFolder(L"browser-titles"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   std::vector<std::u16string> seen;
   WaitUntil([&] {
@@ -210,7 +237,7 @@ TEST_P(Browser, FailuresLeaveTheWindowWithoutBrowserOrWithAnOlderCaption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
-    BrowserClient client(ClientProgram(), FreshFolder((std::wstring(L"browser-fail-") + c.name).c_str()),
+    BrowserClient client(Program(), FreshFolder((std::wstring(L"browser-fail-") + c.name).c_str()),
                          MappedTo(site, c.knobs));
     ASSERT_NE(client.window(), nullptr);
     EXPECT_TRUE(client.WaitForJournal(c.reached));
@@ -241,7 +268,7 @@ TEST_P(Browser, FailuresLeaveTheWindowWithoutBrowserOrWithAnOlderCaption) {
 
 TEST_P(Browser, ExitWhileThePageIsStillComingEndsWithZero) {
   LoopbackSite site({{"/", {Page("首页", "<p>慢</p>"), 4000}}});
-  BrowserClient client(ClientProgram(), FreshFolder(L"browser-early-exit"), MappedTo(site));
+  BrowserClient client(Program(), FreshFolder(L"browser-early-exit"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   EXPECT_EQ(client.ExitThroughTrayMenu(), 0);
   EXPECT_EQ(client.CountJournal("navigation "), 0) << "no navigation completed";

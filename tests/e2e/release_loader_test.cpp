@@ -1,6 +1,8 @@
-// The release configuration: the client carrying Microsoft's x86 WebView2 loader. Under Wine no
-// WebView2 Runtime exists, so the loader refuses at once; the window keeps its creation caption,
-// the tray works and "退出" ends the program with exit code 0.
+// The release configuration: the client carrying Microsoft's x86 WebView2 loader, writing it on its
+// first start. Where the loader finds no runtime (here the folder it is told to look in holds none,
+// although the stand-in is installed: the first route that names a folder wins), it refuses at
+// once; the window keeps its creation caption, the tray works and "退出" ends the program with exit
+// code 0. The browser on the installed runtime is the table in browser_run_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -23,22 +25,20 @@ std::vector<std::uint8_t> ReadAll(const std::wstring& path) {
   return bytes;
 }
 
-TEST(ReleaseLoader, AFirstStartWritesMicrosoftsLoaderAndTheWindowStaysWithoutBrowser) {
+TEST(ReleaseLoader, AFirstStartWritesMicrosoftsLoaderAndWithNoRuntimeWhereItLooksTheWindowStaysWithoutBrowser) {
   const std::wstring program = ProgramFromEnvironment("MICROSOFT_LOADER_CLIENT_EXE");
   if (program.empty()) {
     if (sizeof(void*) != 4) {
       GTEST_SKIP() << "Microsoft's WebView2 loader is a 32-bit DLL: this test runs in the i686 build only";
     }
-    char folder[MAX_PATH * 2] = "";
-    GetEnvironmentVariableA("MICROSOFT_LOADER_DIR", folder, sizeof(folder));
-    GTEST_SKIP() << "Microsoft's loader was not found at configure time (x86/WebView2Loader.dll in " << folder
-                 << "): the release configuration is not tested";
+    GTEST_SKIP() << "Microsoft's loader is not named (WEBVIEW2_RELEASE_LOADER_DLL; scripts/test passes "
+                    "WEBVIEW2_LOADER_DLL): the release configuration is not tested";
   }
   const std::vector<std::uint8_t> loader = ReadAll(ProgramFromEnvironment("MICROSOFT_LOADER"));
   ASSERT_EQ(loader.size(), 119904u);
 
   const std::wstring folder = FreshFolder(L"release-loader");
-  BrowserClient client(program, folder, {});
+  BrowserClient client(program, folder, {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder}});
   ASSERT_NE(client.window(), nullptr);
   EXPECT_TRUE(WaitUntil([&] { return ReadAll(folder + L"\\WebView2Loader.dll") == loader; }));
   Sleep(2000);  // the loader answers 0x80070002 at once and never calls back

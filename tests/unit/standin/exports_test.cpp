@@ -7,7 +7,7 @@
 #include "unit/standin/host.h"
 
 // The loader exports as a host calls them: the environment arrives later through the message
-// loop, the options object is read as a consumer reads it and let go once the environment exists,
+// loop, the options object is read as a consumer reads it and let go once the completion has returned,
 // and the knobs make each step fail as the runtime would.
 
 namespace {
@@ -152,7 +152,9 @@ TEST_F(LoaderTest, EnvironmentArrivesLaterThroughTheLoopAndEveryReferenceComesBa
   EXPECT_EQ(handler.invoked, 1);
   EXPECT_EQ(reported, S_OK) << "a target version newer than the stand-in's does not fail";
   ASSERT_NE(environment, nullptr);
-  EXPECT_EQ(optionsReferencesAtCompletion, 0) << "the options were let go once the environment existed";
+  // A caller may ask again from inside a failed completion with the same options: they stay held
+  // until the completion has returned, and go then.
+  EXPECT_GT(optionsReferencesAtCompletion, 0) << "the options are held while the completion runs";
   PumpUntil([&] { return handler.references() == 0; }, 1000);
   EXPECT_EQ(handler.references(), 0) << "the handler is back to the test's own reference";
   EXPECT_EQ(options.references(), 0);
