@@ -1,6 +1,6 @@
 #include "app/texts.h"
 
-#include "site.h"
+#include "browser/site.h"
 
 AnsiText InitialCaption() { return AnsiText(texts::kCaptionPrefix) + kSiteHost; }
 

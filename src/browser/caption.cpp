@@ -1,7 +1,7 @@
 #include "browser/caption.h"
 
 #include "browser/globals.h"
-#include "site.h"
+#include "browser/site.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "site.h"
+#include "browser/site.h"
 
 // The site's home page, the only navigation the program starts.
 inline constexpr char kHomePageUrl[] = "http://" SITE_HOST "/";

@@ -11,7 +11,7 @@
 
 #include "app/resource_ids.h"
 #include "e2e/child_process.h"
-#include "site.h"
+#include "browser/site.h"
 
 namespace {
 
