@@ -50,7 +50,13 @@ def main():
         source = os.path.relpath(os.path.realpath(entry["file"]), top).replace(os.sep, "/")
         if not source.startswith(CHECKED) or not source.endswith(".cpp"):
             continue
-        arguments = shlex.split(entry["command"])
+        arguments = []
+        for argument in shlex.split(entry["command"]):
+            if argument.startswith("@"):  # CMake hands MinGW its include folders in a response file
+                with open(os.path.join(entry["directory"], argument[1:]), encoding="utf-8") as response:
+                    arguments += shlex.split(response.read())
+            else:
+                arguments.append(argument)
         kept = []
         for i, argument in enumerate(arguments):
             if argument.startswith(("-D", "-I", "-std=")):
