@@ -147,18 +147,26 @@ bool Load(Engine& page, const std::wstring& uri) {
   return loaded;
 }
 
-// From handing the input to the engine to the first painted frame whose watched area differs
-// from the one painted before; a negative figure when none came.
-double Latency(const std::function<void()>& input, const RECT& watched) {
+// Half the watched area or more is black: the dark page shows.
+bool MostlyDark(const std::vector<COLORREF>& pixels) {
+  const auto dark = std::count_if(pixels.begin(), pixels.end(), [](COLORREF c) { return c == RGB(0, 0, 0); });
+  return !pixels.empty() && dark * 2 >= static_cast<long>(pixels.size());
+}
+
+// From handing the input to the engine to the first painted frame whose watched area shows the
+// effect (by default: differs from the one painted before); a negative figure when none came.
+double Latency(const std::function<void()>& input, const RECT& watched,
+               std::function<bool(const std::vector<COLORREF>&)> shows = nullptr) {
   g_frames.watched = watched;
   InvalidateRect(FindWindowW(L"InputLatencyBench", nullptr), nullptr, FALSE);
   PumpFor(50);
   const std::vector<COLORREF> before = g_frames.last;
+  if (!shows) shows = [before](const std::vector<COLORREF>& pixels) { return pixels != before; };
   const double start = Now();
   input();
   double shown = -1;
   PumpUntil([&] {
-    if (g_frames.last != before && !g_frames.times.empty() && g_frames.times.back() > start) {
+    if (!g_frames.times.empty() && g_frames.times.back() > start && shows(g_frames.last)) {
       shown = g_frames.times.back() - start;
       return true;
     }
@@ -260,7 +268,7 @@ int main(int argc, char** argv) {
           page.engine->OnInput(PageInput::Mouse(PageInput::Kind::kMouseDown, POINT{100, 100}));
           page.engine->OnInput(PageInput::Mouse(PageInput::Kind::kMouseUp, POINT{100, 100}));
         },
-        kWholeView);
+        kWholeView, MostlyDark);  // not the link's own pressed or focused look
     if (latency >= 0) clicks.push_back(latency);
   }
   Print("click on a link to the new page's first frame", clicks, interval);
