@@ -306,6 +306,28 @@ TEST_P(TypingTest, TabPastTheEndsAsksTheHostToMoveTheFocus) {
   DestroyWindow(button);
 }
 
+// The pointer shows what is under it, as far as the page's style tells: a hand over the link, an
+// I-beam over the text box, the arrow elsewhere.
+TEST_P(TypingTest, ThePointerFollowsWhatIsUnderIt) {
+  if (!chromium()) GTEST_SKIP() << "the built-in engine keeps the arrow";
+  Load("");
+  // IDC_HAND, IDC_IBEAM, IDC_ARROW by number: the names are narrow strings in this build.
+  struct Place {
+    POINT at;
+    WORD cursor;  // the system cursor's number
+  };
+  const Place places[] = {{{30, 118}, 32649}, {{100, 25}, 32513}, {{500, 300}, 32512}};
+  for (const Place& place : places) {
+    const HCURSOR expected = LoadCursorW(nullptr, MAKEINTRESOURCEW(place.cursor));
+    PostMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(place.at.x, place.at.y));
+    const bool shown = PumpUntil([&] {
+      SendMessageW(window_, WM_SETCURSOR, reinterpret_cast<WPARAM>(window_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      return GetCursor() == expected;
+    }, 5000);
+    EXPECT_TRUE(shown) << "at " << place.at.x << "," << place.at.y;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TypingTest, ::testing::Values("builtin", "chromium"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
