@@ -27,10 +27,10 @@ const POINT kFieldEnd{305, 25};  // inside the box, past its text
 
 // One step of a case.
 struct Act {
-  enum Kind { kClickField, kKeys, kUnicode, kClipboard, kMoveFocus } kind;
+  enum Kind { kClickField, kKeys, kUnicode, kInputMethod, kClipboard, kMoveFocus } kind;
   std::vector<WORD> modifiers;  // held around the keys
   std::vector<WORD> keys;       // kKeys: pressed and released in turn
-  std::wstring text;            // kUnicode: typed as an input method gives it; kClipboard: put there
+  std::wstring text;            // kUnicode, kInputMethod: typed; kClipboard: put there
   COREWEBVIEW2_MOVE_FOCUS_REASON reason;
 };
 
@@ -52,6 +52,9 @@ std::vector<Act> Type(const std::wstring& text) {
   return acts;
 }
 Act Unicode(std::wstring text) { return Act{Act::kUnicode, {}, {}, std::move(text), kProgrammatic}; }
+// The result of a composition, as an input method hands it to the window (WM_IME_CHAR, which the
+// window leaves to DefWindowProc).
+Act InputMethod(std::wstring text) { return Act{Act::kInputMethod, {}, {}, std::move(text), kProgrammatic}; }
 Act Clipboard(std::wstring text) { return Act{Act::kClipboard, {}, {}, std::move(text), kProgrammatic}; }
 Act MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) { return Act{Act::kMoveFocus, {}, {}, {}, reason}; }
 
@@ -83,6 +86,8 @@ std::vector<TypingCase> Cases() {
        kValue, L"\"Jello, worl?!\""},
       {"ChineseText", false, "", {ClickField(), Unicode(L"\x4F60\x597D\xFF0C\x4E16\x754C")}, kValue,
        L"\"\x4F60\x597D\xFF0C\x4E16\x754C\""},
+      {"InputMethodResult", false, "", {ClickField(), InputMethod(L"\x4E2D\x6587\x8F93\x5165")}, kValue,
+       L"\"\x4E2D\x6587\x8F93\x5165\""},
       {"BackSpaceRightAfterAClick", false, "abcdef", {ClickField(), Repeat(VK_BACK, 3)}, kValue, L"\"abc\""},
       {"TabToTheButtonThenSpaceAndEnter", false, "", {ClickField(), Keys({VK_TAB, VK_SPACE, VK_RETURN})},
        kFocusAndClicks, L"\"go 2\""},
@@ -171,6 +176,10 @@ class TypingTest : public StandInTest, public ::testing::WithParamInterface<cons
         Send(inputs);
         break;
       }
+      case Act::kInputMethod:
+        for (wchar_t c : act.text) PostMessageW(window_, WM_IME_CHAR, c, 1);
+        PumpFor(20);
+        break;
       case Act::kClipboard:
         ASSERT_TRUE(OpenClipboard(parent_));
         EmptyClipboard();
