@@ -1,6 +1,7 @@
 #include "controller.h"
 
 #include "dispatcher.h"
+#include "event_args.h"
 #include "journal.h"
 
 namespace {
@@ -21,6 +22,8 @@ HRESULT Controller::Create(HWND parent, const PageEngineSettings& settings, Ref<
     return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
   }
   made->view_ = MakeObject<View>(made->window_, settings);
+  Controller* self = made.get();  // the view lets go of the handler at its end, in Close
+  made->view_->SetPageLeavesFocusHandler([self](bool forward) { self->PageLeavesFocus(forward); });
   *controller = made;
   return S_OK;
 }
@@ -100,7 +103,31 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
   if (reason < COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC || reason > COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS)
     return E_INVALIDARG;
   SetFocus(window_);
+  // As the runtime: Next and Previous start at the page's first and last control.
+  view_->Focus(reason == COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT       ? PageFocus::kFirst
+               : reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS ? PageFocus::kLast
+                                                                   : PageFocus::kKeep);
   return S_OK;
+}
+
+// Tab went past the page's last control (Shift+Tab past its first). The host may take the focus
+// and say so with Handled; otherwise it goes to the next tab stop of the host's window, or, when
+// there is none, around to the other end of the page.
+void Controller::PageLeavesFocus(bool forward) {
+  const Ref<Controller> alive(this);  // a handler may let go of the last reference
+  if (closed_) return;
+  const COREWEBVIEW2_MOVE_FOCUS_REASON reason =
+      forward ? COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT : COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS;
+  Journalf("MoveFocusRequested %d", static_cast<int>(reason));
+  Ref<MoveFocusRequestedArgs> args = MakeObject<MoveFocusRequestedArgs>(reason);
+  moveFocusRequested_.Raise(static_cast<ICoreWebView2Controller*>(this), args.get());
+  if (closed_ || args->handled() || GetFocus() != window_) return;
+  HWND next = GetNextDlgTabItem(GetAncestor(window_, GA_ROOT), window_, forward ? FALSE : TRUE);
+  if (next && next != window_ && IsWindowEnabled(next)) {
+    SetFocus(next);
+  } else {
+    view_->Focus(forward ? PageFocus::kFirst : PageFocus::kLast);
+  }
 }
 
 HRESULT Controller::get_ParentWindow(HWND* parentWindow) {
@@ -175,6 +202,8 @@ void Controller::ResizeWindow(SIZE size) {
 void Controller::InputWindow(const PageInput& input) {
   if (view_) view_->Input(input);
 }
+
+HCURSOR Controller::WindowCursor() { return view_ ? view_->Cursor() : nullptr; }
 
 // Focus messages arrive inside SetFocus, which may be the host's own call: the events follow later.
 void Controller::WindowFocusChanged(bool gotFocus) {

@@ -52,12 +52,14 @@ class Controller : public ComObject<ICoreWebView2Controller>, public ViewWindowO
   void ResizeWindow(SIZE size) override;
   void InputWindow(const PageInput& input) override;
   void WindowFocusChanged(bool gotFocus) override;
+  HCURSOR WindowCursor() override;
 
  private:
   Controller();
   // Journals the call; answers S_OK, or the error for a call after Close.
   HRESULT Enter(const char* method);
   HRESULT SetZoom(double zoomFactor);
+  void PageLeavesFocus(bool forward);
 
   HWND window_ = nullptr;
   Ref<View> view_;

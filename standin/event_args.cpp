@@ -58,3 +58,13 @@ HRESULT NavigationCompletedArgs::get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATU
   return Answer(value, status_);
 }
 HRESULT NavigationCompletedArgs::get_NavigationId(UINT64* value) { return Answer(value, navigationId_); }
+
+MoveFocusRequestedArgs::MoveFocusRequestedArgs(COREWEBVIEW2_MOVE_FOCUS_REASON reason)
+    : ComObject({IidText::ICoreWebView2MoveFocusRequestedEventArgs}), reason_(reason) {}
+
+HRESULT MoveFocusRequestedArgs::get_Reason(COREWEBVIEW2_MOVE_FOCUS_REASON* value) { return Answer(value, reason_); }
+HRESULT MoveFocusRequestedArgs::get_Handled(BOOL* value) { return Answer(value, handled_); }
+HRESULT MoveFocusRequestedArgs::put_Handled(BOOL handled) {
+  handled_ = handled != FALSE;
+  return S_OK;
+}

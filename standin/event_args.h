@@ -64,3 +64,17 @@ class NavigationCompletedArgs : public ComObject<ICoreWebView2NavigationComplete
   const COREWEBVIEW2_WEB_ERROR_STATUS status_;
   const std::uint64_t navigationId_;
 };
+
+class MoveFocusRequestedArgs : public ComObject<ICoreWebView2MoveFocusRequestedEventArgs> {
+ public:
+  explicit MoveFocusRequestedArgs(COREWEBVIEW2_MOVE_FOCUS_REASON reason);
+  bool handled() const { return handled_; }
+
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_MOVE_FOCUS_REASON* reason) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override;
+
+ private:
+  const COREWEBVIEW2_MOVE_FOCUS_REASON reason_;
+  bool handled_ = false;
+};

@@ -1,6 +1,6 @@
 #pragma once
 
-// The arguments of the view's navigation events that the client does not declare itself (it
+// The arguments of the view's navigation events, and of the controller's MoveFocusRequested, that the client does not declare itself (it
 // declares the completed navigation's, in webview2/navigation_completed_args.h): slot for slot
 // as published.
 
@@ -15,6 +15,7 @@ namespace IidText {
 inline constexpr char ICoreWebView2NavigationStartingEventArgs[] = "{5b495469-e119-438a-9b18-7604f25f2e49}";
 inline constexpr char ICoreWebView2ContentLoadingEventArgs[] = "{0c8a1275-9b6b-4901-87ad-70df25bafa6e}";
 inline constexpr char ICoreWebView2SourceChangedEventArgs[] = "{31e0e545-1dba-4266-8914-f63848a1f7d7}";
+inline constexpr char ICoreWebView2MoveFocusRequestedEventArgs[] = "{2d6aa13b-3839-4a15-92fc-d88b3c0d9c9d}";
 }  // namespace IidText
 
 // Slots 3 to 9.
@@ -37,4 +38,11 @@ struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
 // Slot 3.
 struct ICoreWebView2SourceChangedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_IsNewDocument(BOOL* isNewDocument) = 0;
+};
+
+// Slots 3 to 5.
+struct ICoreWebView2MoveFocusRequestedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_MOVE_FOCUS_REASON* reason) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
 };

@@ -69,6 +69,7 @@ void View::End() {
   // The engine goes now, even from inside one of its own reports: whatever it has posted finds
   // itself abandoned and never reaches this view again.
   engine_.reset();
+  onPageLeavesFocus_ = nullptr;
   current_ = Navigation();
   hostObjects_.clear();
   navigationStarting_.Clear();
@@ -116,6 +117,16 @@ void View::Resize(SIZE size) {
 
 void View::Input(const PageInput& input) {
   if (engine_) engine_->OnInput(input);
+}
+
+void View::Focus(PageFocus focus) {
+  if (engine_) engine_->Focus(focus);
+}
+
+HCURSOR View::Cursor() const { return engine_ ? engine_->Cursor() : nullptr; }
+
+void View::OnPageLeavesFocus(bool forward) {
+  if (!ended_ && onPageLeavesFocus_) onPageLeavesFocus_(forward);
 }
 
 HRESULT View::Enter(const char* method) {

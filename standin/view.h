@@ -8,6 +8,7 @@
 #include <oaidl.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,12 @@ class View : public ComObject<PlaceholderSlots<ICoreWebView2_15>>, public PageEn
   void Paint(HDC dc, const RECT& client);
   void Resize(SIZE size);
   void Input(const PageInput& input);
+  void Focus(PageFocus focus);
+  HCURSOR Cursor() const;
+  // Called when Tab or Shift+Tab leaves the page (forward for Tab), until the end of the view.
+  void SetPageLeavesFocusHandler(std::function<void(bool forward)> handler) {
+    onPageLeavesFocus_ = std::move(handler);
+  }
 
   // ICoreWebView2
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -171,6 +178,7 @@ class View : public ComObject<PlaceholderSlots<ICoreWebView2_15>>, public PageEn
   void OnTitleChanged() override;
   void OnLoadFinished(bool success, int webErrorStatus, int httpStatus) override;
   IDispatch* FindHostObject(const std::wstring& name) override;
+  void OnPageLeavesFocus(bool forward) override;
 
  private:
   struct Navigation {
@@ -189,6 +197,7 @@ class View : public ComObject<PlaceholderSlots<ICoreWebView2_15>>, public PageEn
   void RaiseFaviconIfChanged(const std::wstring& favicon);
 
   std::unique_ptr<PageEngine> engine_;
+  std::function<void(bool forward)> onPageLeavesFocus_;
   bool ended_ = false;
   std::wstring source_ = L"about:blank";
   std::wstring reportedTitle_;

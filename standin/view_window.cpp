@@ -28,6 +28,25 @@ PageInput MouseInput(PageInput::Kind kind, PageInput::Button button, LPARAM lPar
   return input;
 }
 
+// A key message as the page takes it. The characters a press types are already queued as WM_CHAR
+// (TranslateMessage posts them before the press is dispatched), and the page's key down wants
+// them as its key.
+PageInput KeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  PageInput input = InputOf(down ? PageInput::Kind::kKeyDown : PageInput::Kind::kKeyUp);
+  input.virtualKey = static_cast<UINT>(wParam);
+  input.scanCode = (lParam >> 16) & 0xFF;
+  input.extendedKey = (lParam & (1 << 24)) != 0;
+  input.repeat = down && (lParam & (1 << 30)) != 0;
+  input.systemKey = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+  MSG next;
+  // (A character outside the BMP comes as two; its press keeps no key text.)
+  if (down && PeekMessageW(&next, window, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) &&
+      !IS_HIGH_SURROGATE(next.wParam) && !IS_LOW_SURROGATE(next.wParam))
+    input.keyText = static_cast<wchar_t>(next.wParam);
+  return input;
+}
+
 // The mouse button a button message is about.
 PageInput::Button ButtonOf(UINT message) {
   switch (message) {
@@ -95,12 +114,24 @@ LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wParam, L
       return 0;
     }
     case WM_KEYDOWN:
-    case WM_KEYUP: {
-      PageInput input = InputOf(message == WM_KEYDOWN ? PageInput::Kind::kKeyDown : PageInput::Kind::kKeyUp);
-      input.virtualKey = static_cast<UINT>(wParam);
-      if (owner) owner->InputWindow(input);
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+      if (owner) owner->InputWindow(KeyInput(window, message, wParam, lParam));
+      // Alt and F10 still reach the host's menu and system keys (Alt+F4), as from any child.
+      if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) break;
       return 0;
     }
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;  // the page decides
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && owner) {
+        if (HCURSOR cursor = owner->WindowCursor()) {
+          SetCursor(cursor);
+          return TRUE;
+        }
+      }
+      break;
     case WM_CHAR: {
       PageInput input = InputOf(PageInput::Kind::kCharacter);
       input.character = static_cast<wchar_t>(wParam);

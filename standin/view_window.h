@@ -15,6 +15,8 @@ class ViewWindowOwner {
   virtual void ResizeWindow(SIZE size) = 0;
   virtual void InputWindow(const PageInput& input) = 0;
   virtual void WindowFocusChanged(bool gotFocus) = 0;
+  // The cursor over the page at the last mouse move; null for the class cursor.
+  virtual HCURSOR WindowCursor() = 0;
 };
 
 // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS in parent, covering bounds. Null on failure (see

@@ -89,13 +89,37 @@ class BuiltInEngine : public PageEngine, public ScriptPage {
   void Paint(HDC dc, const RECT& client) override { view_.Paint(dc, client); }
   void OnResize(SIZE) override {}  // painting follows the client rectangle it is given
   void OnInput(const PageInput& input) override {
-    if (input.kind == PageInput::Kind::kMouseUp && input.button == PageInput::Button::kLeft) Click(input.point);
+    if (input.kind == PageInput::Kind::kMouseUp && input.button == PageInput::Button::kLeft)
+      Activate(view_.SegmentAt(input.point));
     if (input.kind == PageInput::Kind::kWheel) view_.Scroll(input.wheelDelta);
+    if (input.kind == PageInput::Kind::kKeyDown && !input.control && !input.alt) {
+      if (input.virtualKey == VK_TAB) MoveLinkFocus(!input.shift);
+      if (input.virtualKey == VK_RETURN) Activate(view_.FocusedLink());
+    }
+  }
+
+  // The page's controls are its links.
+  void Focus(PageFocus focus) override {
+    if (focus == PageFocus::kKeep) return;
+    view_.FocusLink(focus == PageFocus::kFirst ? 0 : view_.LinkCount() - 1);
   }
 
  private:
-  void Click(POINT point) {
-    const LineSegment* segment = view_.SegmentAt(point);
+  // Tab moves to the next link, Shift+Tab to the one before; past the ends the focus leaves.
+  void MoveLinkFocus(bool forward) {
+    const int count = view_.LinkCount();
+    const int now = view_.focusedLink();
+    const int next = now < 0 ? (forward ? 0 : count - 1) : now + (forward ? 1 : -1);
+    view_.FocusLink(next);
+    if (next < 0 || next >= count) {
+      const CancelFlag gone = gone_;
+      PostToThisThread([this, gone, forward] {
+        if (!gone->load()) host_.OnPageLeavesFocus(forward);
+      });
+    }
+  }
+
+  void Activate(const LineSegment* segment) {
     if (segment == nullptr || (segment->href.empty() && segment->onclick.empty())) return;
     const std::wstring target = segment->href;
     const std::wstring onclick = segment->onclick;

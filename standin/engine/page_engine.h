@@ -38,7 +38,14 @@ class PageEngineHost {
 
   // The host object published under name, or null; borrowed for the duration of the call.
   virtual IDispatch* FindHostObject(const std::wstring& name) = 0;
+
+  // Tab (forward) or Shift+Tab went past the page's last (first) control: the focus leaves the
+  // page, as the runtime's MoveFocusRequested says.
+  virtual void OnPageLeavesFocus(bool forward) = 0;
 };
+
+// Where the page's own focus goes as the view takes the keyboard focus.
+enum class PageFocus { kKeep, kFirst, kLast };
 
 // Mouse and keyboard input in the view's child window, as the window received it.
 struct PageInput {
@@ -49,10 +56,20 @@ struct PageInput {
   Button button = Button::kNone;
   int wheelDelta = 0;     // in WHEEL_DELTA units, positive away from the user
   UINT virtualKey = 0;    // kKeyDown, kKeyUp
+  UINT scanCode = 0;      // kKeyDown, kKeyUp: from the message's lParam
+  bool extendedKey = false, repeat = false, systemKey = false;  // systemKey: WM_SYSKEYDOWN/UP
+  std::wstring keyText;   // kKeyDown: what the press types (the WM_CHAR that follows it), if anything
   wchar_t character = 0;  // kCharacter: one UTF-16 unit, as WM_CHAR brings it
   bool shift = false, control = false, alt = false;
 
-  static PageInput Click(POINT at) { return PageInput{Kind::kMouseUp, at, Button::kLeft}; }
+  static PageInput Mouse(Kind kind, POINT at, Button button = Button::kLeft) {
+    PageInput input;
+    input.kind = kind;
+    input.point = at;
+    input.button = button;
+    return input;
+  }
+  static PageInput Click(POINT at) { return Mouse(Kind::kMouseUp, at); }
   static PageInput Wheel(int delta) {
     PageInput input;
     input.kind = Kind::kWheel;
@@ -92,8 +109,14 @@ class PageEngine {
   virtual void Paint(HDC dc, const RECT& client) = 0;
   // The child window's client area changed size (also to 0 x 0 while the host is minimised).
   virtual void OnResize(SIZE size) = 0;
-  // Input in the child window; a click on a link asks the host to navigate.
+  // Input in the child window; a click on a link asks the host to navigate. Every event reaches
+  // the page once and in the order given, also while a load is under way.
   virtual void OnInput(const PageInput& input) = 0;
+  // The child window took the keyboard focus (a click, the host's MoveFocus); focus says where the
+  // page's own focus goes.
+  virtual void Focus(PageFocus focus) = 0;
+  // The cursor for the point last reported by a mouse move; null for the window's own.
+  virtual HCURSOR Cursor() const { return nullptr; }
 };
 
 struct PageEngineSettings {

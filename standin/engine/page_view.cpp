@@ -1,6 +1,7 @@
 #include "engine/page_view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -21,6 +22,7 @@ size_t FirstLineBelow(const PageLayout& layout, int y) {
 void PageView::Show(const HtmlDocument* document) {
   document_ = document;
   scroll_ = 0;
+  focusedLink_ = -1;
   DocumentChanged();
 }
 
@@ -38,6 +40,56 @@ void PageView::EnsureLayout(HDC dc, int width) {
   layout_ = document_ ? LayOutPage(*document_, fonts_, dc, width) : PageLayout();
   layoutWidth_ = width;
   stale_ = false;
+  links_.clear();
+  for (size_t i = 0; i < layout_.lines.size(); ++i) {
+    const std::vector<LineSegment>& segments = layout_.lines[i].segments;
+    for (size_t j = 0; j < segments.size(); ++j) {
+      const LineSegment& segment = segments[j];
+      if (segment.href.empty() && segment.onclick.empty()) continue;
+      // A piece right after a piece of the same link continues it.
+      const LineSegment* before = links_.empty() ? nullptr : &Segment(links_.back().back());
+      const bool continues = before && before->href == segment.href && before->onclick == segment.onclick &&
+                             links_.back().back() == PreviousPiece(Piece{i, j});
+      if (continues) {
+        links_.back().push_back(Piece{i, j});
+      } else {
+        links_.push_back({Piece{i, j}});
+      }
+    }
+  }
+  if (focusedLink_ >= static_cast<int>(links_.size())) focusedLink_ = -1;
+}
+
+const LineSegment& PageView::Segment(Piece piece) const { return layout_.lines[piece.first].segments[piece.second]; }
+
+PageView::Piece PageView::PreviousPiece(Piece piece) const {
+  if (piece.second > 0) return Piece{piece.first, piece.second - 1};
+  for (size_t line = piece.first; line-- > 0;) {
+    if (!layout_.lines[line].segments.empty()) return Piece{line, layout_.lines[line].segments.size() - 1};
+  }
+  return Piece{SIZE_MAX, SIZE_MAX};
+}
+
+int PageView::LinkCount() {
+  if (stale_ && window_) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    HDC dc = GetDC(window_);
+    const HGDIOBJ old = SelectObject(dc, fonts_.Font(0, false));
+    EnsureLayout(dc, client.right);
+    SelectObject(dc, old);
+    ReleaseDC(window_, dc);
+  }
+  return static_cast<int>(links_.size());
+}
+
+void PageView::FocusLink(int index) {
+  focusedLink_ = index >= 0 && index < static_cast<int>(links_.size()) ? index : -1;
+  Invalidate();
+}
+
+const LineSegment* PageView::FocusedLink() const {
+  return focusedLink_ < 0 ? nullptr : &Segment(links_[focusedLink_].front());
 }
 
 void PageView::Paint(HDC dc, const RECT& client) {
@@ -67,6 +119,14 @@ void PageView::Paint(HDC dc, const RECT& client) {
       SetTextAlign(buffer, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
       ExtTextOutW(buffer, segment.x, top + line.baseline, 0, nullptr, segment.text.data(),
                   static_cast<UINT>(segment.text.size()), nullptr);
+    }
+  }
+  if (focusedLink_ >= 0) {
+    for (const Piece& piece : links_[focusedLink_]) {
+      const LayoutLine& line = layout_.lines[piece.first];
+      const LineSegment& segment = Segment(piece);
+      const RECT box{segment.x - 1, line.top - scroll_, segment.x + segment.width + 1, line.top - scroll_ + line.height};
+      DrawFocusRect(buffer, &box);
     }
   }
   BitBlt(dc, client.left, client.top, width, height, buffer, 0, 0, SRCCOPY);

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/html_document.h"
 #include "engine/page_layout.h"
@@ -24,9 +26,21 @@ class PageView {
   // The text under a point of the client area, for a click: its link and onclick script, or null.
   const LineSegment* SegmentAt(POINT point) const;
 
+  // The keyboard's focus among the page's links, in their order (a link broken over lines is one):
+  // -1 for none. The focused link is painted with a focus rectangle.
+  int LinkCount();
+  int focusedLink() const { return focusedLink_; }
+  void FocusLink(int index);
+  // The focused link's first piece, or null.
+  const LineSegment* FocusedLink() const;
+
  private:
   void Invalidate() const;
   void EnsureLayout(HDC dc, int width);
+  // Positions in the layout: line, then segment.
+  using Piece = std::pair<size_t, size_t>;
+  const LineSegment& Segment(Piece piece) const;
+  Piece PreviousPiece(Piece piece) const;
 
   HWND window_ = nullptr;
   const HtmlDocument* document_ = nullptr;
@@ -36,4 +50,6 @@ class PageView {
   int layoutWidth_ = -1;
   int viewHeight_ = 0;
   int scroll_ = 0;
+  std::vector<std::vector<Piece>> links_;  // each link's pieces
+  int focusedLink_ = -1;
 };

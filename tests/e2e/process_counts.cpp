@@ -180,6 +180,20 @@ long CountWindows(DWORD processId) {
   return counting.count;
 }
 
+// The process's threads, from the system's thread list; -1 when it cannot be read.
+long CountThreads(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  long count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    count += entry.th32OwnerProcessID == processId;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
 }  // namespace
 
 ProcessCounts ReadProcessCounts(DWORD processId) {
@@ -207,6 +221,8 @@ ProcessCounts ReadProcessCounts(DWORD processId) {
     counts.user = CountWindows(processId);
     counts.source += " gdi:table user:windows";
   }
+
+  counts.threads = CountThreads(processId);
 
   PROCESS_MEMORY_COUNTERS_EX memory{};
   memory.cb = sizeof(memory);

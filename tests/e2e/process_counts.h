@@ -1,6 +1,6 @@
 #pragma once
 
-// What another process holds, read from outside: kernel handles, GDI and USER objects, private
+// What another process holds, read from outside: kernel handles, GDI and USER objects, threads, private
 // bytes, CPU time. Where Wine leaves the usual call a stub (GetGuiResources; GetProcessHandleCount
 // in some versions), an equivalent reading stands in, and `source` says which was used.
 
@@ -13,6 +13,7 @@ struct ProcessCounts {
   long handles = -1;  // -1: not readable
   long gdi = -1;
   long user = -1;
+  long threads = -1;
   std::uint64_t privateBytes = 0;
   std::string source;  // e.g. "handles:api gdi:table user:windows"
 };

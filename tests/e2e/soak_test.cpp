@@ -1,8 +1,9 @@
 // Soak: the client under a long run of what a user and the site do to it (tray menus, resizes,
-// navigations), checked by what it holds afterwards, not by how long it took.
+// navigations), on each page engine, checked by what it holds afterwards, not by how long it took.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -20,10 +21,15 @@ constexpr int kNavigations = 200;
 // Whatever a run settles into once (worker threads, caches) may move a count by a few; a leak per
 // step moves it by hundreds.
 constexpr long kSlack = 8;
+// The favicon handlers kept on purpose, and heaps that settle in pages, take a little; a leak of a
+// frame or a document per step takes far more.
+constexpr std::uint64_t kPrivateBytesSlack = 16u << 20;
 
+// The link is the first line on both engines (the built-in one takes no style).
 std::string Page(const std::string& title, const std::string& link) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><p><a href=\"" +
-         link + "\">下一页 下一页 下一页</a></p></body></html>";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+         "</title></head><body style=\"margin:0\"><p style=\"margin:0\"><a href=\"" + link +
+         "\" style=\"font-size:32px\">下一页 下一页 下一页</a></p></body></html>";
 }
 
 // Polls often: a thousand steps each waiting 50 ms would take most of the run.
@@ -82,15 +88,25 @@ void Resize(HWND window, int count) {
 
 std::string Describe(const ProcessCounts& counts) {
   return "handles " + std::to_string(counts.handles) + ", GDI " + std::to_string(counts.gdi) + ", USER " +
-         std::to_string(counts.user) + ", private bytes " + std::to_string(counts.privateBytes) + " (" +
-         counts.source + ")";
+         std::to_string(counts.user) + ", threads " + std::to_string(counts.threads) + ", private bytes " +
+         std::to_string(counts.privateBytes) + " (" + counts.source + ")";
 }
 
-TEST(Soak, MenusResizesAndNavigationsLeaveTheCountsWhereTheyWere) {
+class Soak : public ::testing::TestWithParam<const wchar_t*> {
+ protected:
+  void SetUp() override {
+    if (std::wstring(GetParam()) == L"chromium" && GetEnvironmentVariableW(L"WEBVIEW2_STANDIN_DEVTOOLS", nullptr, 0) == 0)
+      GTEST_SKIP() << "no Chromium service (WEBVIEW2_STANDIN_DEVTOOLS is not set)";
+  }
+};
+
+TEST_P(Soak, MenusResizesAndNavigationsLeaveTheCountsWhereTheyWere) {
   LoopbackSite site({{"/", {Page("甲", "/b.html")}}, {"/b.html", {Page("乙", "/")}}});
   ASSERT_TRUE(site.listening());
-  const std::wstring folder = FreshFolder(L"soak");
-  BrowserClient client(ClientProgram(), folder, {{L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()}});
+  const std::wstring folder = FreshFolder((std::wstring(L"soak-") + GetParam()).c_str());
+  BrowserClient client(ClientProgram(), folder,
+                       {{L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()},
+                        {L"WEBVIEW2_STANDIN_ENGINE", GetParam()}});
   ASSERT_NE(client.window(), nullptr);
   ASSERT_TRUE(client.WaitForCaption(CaptionWith(u"甲")));
   NavigationCounter completions(folder + L"\\standin-journal.txt");
@@ -129,6 +145,8 @@ TEST(Soak, MenusResizesAndNavigationsLeaveTheCountsWhereTheyWere) {
   EXPECT_LE(after.handles, before.handles + kSlack);
   EXPECT_LE(after.gdi, before.gdi + kSlack);
   EXPECT_LE(after.user, before.user + kSlack);
+  EXPECT_LE(after.threads, before.threads + kSlack);
+  EXPECT_LE(after.privateBytes, before.privateBytes + kPrivateBytesSlack);
   const int navigations = 1 + 4 + kNavigations;
   EXPECT_EQ(completions.Count(), navigations);
   // One favicon subscription per completion, a navigation cut short by a second click included.
@@ -146,5 +164,10 @@ TEST(Soak, MenusResizesAndNavigationsLeaveTheCountsWhereTheyWere) {
   EXPECT_TRUE(caption == CaptionWith(u"甲") || caption == CaptionWith(u"乙"));
   EXPECT_EQ(client.ExitThroughTrayMenu(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Soak, ::testing::Values(L"builtin", L"chromium"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                           return std::wstring(info.param) == L"chromium" ? "Chromium" : "BuiltIn";
+                         });
 
 }  // namespace

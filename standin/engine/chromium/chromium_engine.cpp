@@ -12,15 +12,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dispatcher.h"
+#include "engine/chromium/clipboard_text.h"
 #include "engine/chromium/devtools_connection.h"
 #include "engine/chromium/host_call.h"
+#include "engine/chromium/key_event.h"
 #include "engine/chromium/net_errors.h"
+#include "engine/chromium/page_cursor.h"
+#include "engine/chromium/page_scripts.h"
 #include "engine/chromium/screencast_frame.h"
 #include "engine/host_rules.h"
 #include "engine/http_fetch.h"
@@ -32,44 +38,7 @@
 
 namespace {
 
-// Both are spelled in kDocumentScript too.
-constexpr char kHostCallPath[] = "/__webview2_standin_host_call";
-constexpr char kTitleBinding[] = "__webview2StandInTitle";
-
-// Runs in every document before its own script: reports the title whenever it changes, and
-// projects chrome.webview.hostObjects.sync onto synchronous requests that the engine answers.
-constexpr char kDocumentScript[] = R"JS((() => {
-  const report = globalThis.__webview2StandInTitle;
-  delete globalThis.__webview2StandInTitle;
-  if (report) {
-    let last;
-    const post = () => { const title = document.title; if (title !== last) { last = title; report(title); } };
-    new MutationObserver(post).observe(document, {subtree: true, childList: true, characterData: true});
-    // The first report waits for the title as parsed, or for the end of parsing when it has none.
-    document.addEventListener('DOMContentLoaded', post);
-  }
-  const call = (body) => {
-    const request = new XMLHttpRequest();
-    request.open('POST', '/__webview2_standin_host_call', false);
-    request.send(JSON.stringify(body));
-    const answer = JSON.parse(request.responseText);
-    if ('error' in answer) {
-      const error = new Error(answer.message);
-      error.number = answer.error;
-      throw error;
-    }
-    return answer.result;
-  };
-  const object = (name) => new Proxy({}, {
-    get: (_, method) => typeof method !== 'string' || method === 'then' ? undefined
-                                                                         : (...args) => call({name, method, args}),
-  });
-  const sync = new Proxy({}, {
-    get: (_, name) => typeof name === 'string' && call({name}) ? object(name) : undefined,
-  });
-  const chrome = globalThis.chrome || (globalThis.chrome = {});
-  Object.defineProperty(chrome, 'webview', {value: {hostObjects: {sync}}, configurable: true});
-})();)JS";
+constexpr UINT kInputAnswerMilliseconds = 2000;
 
 // The path of an http(s) URL, without its query; empty for any other URL.
 std::wstring PathOf(const std::string& url) {
@@ -118,10 +87,6 @@ Json FetchPatterns(const std::vector<HostRule>& rules) {
     patterns.Push(Json::Object({{"urlPattern", "*://" + host + ":*"}}));
   }
   return patterns;
-}
-
-double Modifiers(const PageInput& input) {
-  return (input.alt ? 1 : 0) | (input.control ? 2 : 0) | (input.shift ? 8 : 0);
 }
 
 const char* ButtonName(PageInput::Button button) {
@@ -275,7 +240,7 @@ class ChromiumEngine : public PageEngine {
   }
 
   void OnInput(const PageInput& input) override {
-    if (!ready_) return;
+    if (dead_) return;
     using Kind = PageInput::Kind;
     switch (input.kind) {
       case Kind::kMouseDown:
@@ -288,27 +253,42 @@ class ChromiumEngine : public PageEngine {
                                     {"x", static_cast<double>(input.point.x)},
                                     {"y", static_cast<double>(input.point.y)},
                                     {"button", ButtonName(input.button)},
-                                    {"modifiers", Modifiers(input)}});
+                                    {"modifiers", ModifiersOf(input)}});
         if (input.kind != Kind::kMouseMove) params.Set("clickCount", 1);
-        Session("Input.dispatchMouseEvent", std::move(params));
+        QueueInput("Input.dispatchMouseEvent", std::move(params), input.kind == Kind::kMouseMove);
         break;
       }
       case Kind::kWheel:
-        Session("Input.dispatchMouseEvent", Json::Object({{"type", "mouseWheel"},
-                                                          {"x", static_cast<double>(input.point.x)},
-                                                          {"y", static_cast<double>(input.point.y)},
-                                                          {"deltaX", 0},
-                                                          {"deltaY", static_cast<double>(-input.wheelDelta)},
-                                                          {"modifiers", Modifiers(input)}}));
+        QueueInput("Input.dispatchMouseEvent", Json::Object({{"type", "mouseWheel"},
+                                                             {"x", static_cast<double>(input.point.x)},
+                                                             {"y", static_cast<double>(input.point.y)},
+                                                             {"deltaX", 0},
+                                                             {"deltaY", static_cast<double>(-input.wheelDelta)},
+                                                             {"modifiers", ModifiersOf(input)}}));
         break;
-      case Kind::kKeyDown:
-      case Kind::kKeyUp:
-        Session("Input.dispatchKeyEvent",
-                Json::Object({{"type", input.kind == Kind::kKeyDown ? "rawKeyDown" : "keyUp"},
-                              {"windowsVirtualKeyCode", static_cast<double>(input.virtualKey)},
-                              {"nativeVirtualKeyCode", static_cast<double>(input.virtualKey)},
-                              {"modifiers", Modifiers(input)}}));
+      case Kind::kKeyDown: {
+        // Chromium keeps its own clipboard: a paste first gets the Windows clipboard's text there.
+        const bool paste = (input.control && !input.alt && !input.shift && input.virtualKey == 'V') ||
+                           (input.shift && !input.control && !input.alt && input.virtualKey == VK_INSERT);
+        if (paste && !input.repeat) {
+          if (std::optional<std::wstring> text = ReadClipboardText(window_)) {
+            QueueInput("Runtime.evaluate",
+                       Json::Object({{"expression", PutOnClipboardScript(*text)}, {"userGesture", true}}));
+          }
+        }
+        const std::string key = KeyValueOf(input);
+        keysDown_[input.virtualKey] = key;
+        QueueInput("Input.dispatchKeyEvent", KeyEventParams(input, key));
         break;
+      }
+      case Kind::kKeyUp: {
+        // A release is the key its press was, whatever the modifiers are by now.
+        const auto pressed = keysDown_.find(input.virtualKey);
+        const std::string key = pressed != keysDown_.end() ? pressed->second : KeyValueOf(input);
+        if (pressed != keysDown_.end()) keysDown_.erase(pressed);
+        QueueInput("Input.dispatchKeyEvent", KeyEventParams(input, key));
+        break;
+      }
       case Kind::kCharacter: {
         // WM_CHAR brings a character outside the BMP as two messages: send it whole.
         if (IS_HIGH_SURROGATE(input.character)) {
@@ -319,14 +299,19 @@ class ChromiumEngine : public PageEngine {
         if (IS_LOW_SURROGATE(input.character) && highSurrogate_) text += highSurrogate_;
         highSurrogate_ = 0;
         text += input.character;
-        const std::string utf8 = ToUtf8(text);
-        Session("Input.dispatchKeyEvent",
-                Json::Object(
-                    {{"type", "char"}, {"text", utf8}, {"unmodifiedText", utf8}, {"modifiers", Modifiers(input)}}));
+        Json params = CharEventParams(input, text);
+        if (!params.IsNull()) QueueInput("Input.dispatchKeyEvent", std::move(params));
         break;
       }
     }
   }
+
+  void Focus(PageFocus focus) override {
+    if (dead_ || focus == PageFocus::kKeep) return;
+    QueueInput("Runtime.evaluate", Json::Object({{"expression", FocusEndScript(focus == PageFocus::kLast)}}));
+  }
+
+  HCURSOR Cursor() const override { return cursor_; }
 
  private:
   // The navigation the host asked for, as far as Chromium has taken it.
@@ -373,6 +358,55 @@ class ChromiumEngine : public PageEngine {
     connection_->Send(method, std::move(params), guarded, sessionId_);
   }
 
+  // Input goes to Chromium one event at a time, each once the page has taken the one before: sent
+  // together, a key could overtake the click before it (Chromium hit-tests a mouse event on a
+  // route of its own) and land where the focus was before the click. Mouse moves still waiting
+  // are merged into the latest. Input that comes before the target is ready waits for it.
+  void QueueInput(const std::string& method, Json params, bool mouseMove = false) {
+    if (mouseMove && !input_.empty() && input_.back().mouseMove) {
+      input_.back().params = std::move(params);
+    } else {
+      input_.push_back(QueuedInput{method, std::move(params), mouseMove});
+    }
+    SendNextInput();
+  }
+
+  void SendNextInput() {
+    if (inputInFlight_ || !ready_ || dead_ || input_.empty()) return;
+    QueuedInput next = std::move(input_.front());
+    input_.pop_front();
+    inputInFlight_ = true;
+    const unsigned sent = ++inputSent_;
+    // Chromium answers once the page has taken the event. An answer that never comes (a renderer
+    // swapped out under it) must not hold up every later key.
+    const CancelFlag gone = gone_;
+    const UINT_PTR timer = PostDelayed(kInputAnswerMilliseconds, [this, gone, sent] {
+      if (gone->load() || sent != inputSent_ || !inputInFlight_) return;
+      Journalf("engine: no answer to input %u in %u ms", sent, kInputAnswerMilliseconds);
+      inputInFlight_ = false;
+      SendNextInput();
+    });
+    Session(next.method, std::move(next.params), [this, sent, timer](const DevToolsConnection::Reply&) {
+      CancelDelayed(timer);
+      if (sent != inputSent_) return;  // given up on already
+      inputInFlight_ = false;
+      SendNextInput();
+    });
+  }
+
+  // What the page tells through its binding (page_scripts.h).
+  void OnPageNews(const std::string& news) {
+    if (news == "focus next" || news == "focus previous") {
+      host_.OnPageLeavesFocus(news == "focus next");
+    } else if (news.compare(0, 10, "clipboard ") == 0) {
+      WriteClipboardText(window_, FromUtf8(news.substr(10)));
+    } else if (news.compare(0, 7, "cursor ") == 0) {
+      cursor_ = CursorForCss(news.substr(7));
+      POINT at{};
+      if (window_ && GetCursorPos(&at) && WindowFromPoint(at) == window_) SetCursor(cursor_);
+    }
+  }
+
   void SetUpSession(const std::string& sessionId) {
     sessionId_ = sessionId;
     std::vector<std::pair<std::string, Json>> steps = {
@@ -381,7 +415,8 @@ class ChromiumEngine : public PageEngine {
         {"Runtime.enable", Json::Object()},
         {"Inspector.enable", Json::Object()},
         {"Runtime.addBinding", Json::Object({{"name", kTitleBinding}})},
-        {"Page.addScriptToEvaluateOnNewDocument", Json::Object({{"source", kDocumentScript}})},
+        {"Runtime.addBinding", Json::Object({{"name", kPageBinding}})},
+        {"Page.addScriptToEvaluateOnNewDocument", Json::Object({{"source", DocumentScript()}})},
         {"Fetch.enable", Json::Object({{"patterns", FetchPatterns(rules_)}})},
         {"Page.startScreencast", Json::Object({{"format", "png"}, {"everyNthFrame", 1}})},
     };
@@ -399,6 +434,7 @@ class ChromiumEngine : public PageEngine {
       ready_ = true;
       Journalf("engine: Chromium target %s ready", targetId_.c_str());
       if (nav_.active && !nav_.finished) Navigate();
+      SendNextInput();
       RunWaiting(true);
       return;
     }
@@ -505,6 +541,7 @@ class ChromiumEngine : public PageEngine {
     deathReason_ = why;
     Journalf("engine: %s", why.c_str());
     if (window_) InvalidateRect(window_, nullptr, FALSE);
+    input_.clear();
     RunWaiting(false);
     if (nav_.active && !nav_.finished) FailLaterIfCurrent(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
   }
@@ -548,6 +585,8 @@ class ChromiumEngine : public PageEngine {
         const bool success = nav_.httpStatus < 400;
         Finish(success, success ? 0 : WebErrorStatusForHttpStatus(nav_.httpStatus, 0));
       }
+    } else if (method == "Runtime.bindingCalled" && params["name"].String() == kPageBinding) {
+      OnPageNews(params["payload"].String());
     } else if (method == "Runtime.bindingCalled") {
       if (params["name"].String() == kTitleBinding && (awaitingTitle_ || params["payload"].String() != title_)) {
         awaitingTitle_ = false;
@@ -676,6 +715,17 @@ class ChromiumEngine : public PageEngine {
   std::string title_;
   bool awaitingTitle_ = false;
   std::wstring previousTitle_;
+
+  struct QueuedInput {
+    std::string method;
+    Json params;
+    bool mouseMove = false;
+  };
+  std::deque<QueuedInput> input_;  // not yet sent, in order
+  bool inputInFlight_ = false;
+  unsigned inputSent_ = 0;  // the number of the last input sent
+  std::map<UINT, std::string> keysDown_;  // the key value of each key held down
+  HCURSOR cursor_ = nullptr;
 
   HWND window_ = nullptr;
   SIZE size_{};

@@ -112,7 +112,7 @@ TEST_F(ChromiumEngineTest, ThePagesOwnNavigationWaitsForTheHostsLoad) {
   LoadAndWait(SiteUri("/"));
   host_.events.clear();
   PumpFor(300);  // the first frame
-  engine_->OnInput(PageInput{PageInput::Kind::kMouseDown, POINT{20, 20}, PageInput::Button::kLeft});
+  engine_->OnInput(PageInput::Mouse(PageInput::Kind::kMouseDown, POINT{20, 20}));
   engine_->OnInput(PageInput::Click(POINT{20, 20}));
   ASSERT_TRUE(PumpUntil([this] { return !host_.events.empty(); }));
   EXPECT_EQ(host_.events, (Events{L"navigate http://site.test/two user"}));

@@ -38,6 +38,7 @@ class RecordingHost : public PageEngineHost {
     events.push_back(L"finished " + std::to_wstring(success) + L" " + std::to_wstring(webErrorStatus) + L" " +
                      std::to_wstring(httpStatus));
   }
+  void OnPageLeavesFocus(bool forward) override { events.push_back(forward ? L"leave next" : L"leave previous"); }
   IDispatch* FindHostObject(const std::wstring& name) override {
     const auto found = hostObjects.find(name);
     return found == hostObjects.end() ? nullptr : found->second;
