@@ -410,9 +410,9 @@ int main(int argc, char** argv) {
   const std::string groups = argc > 6 ? argv[6] : "sizes,starts,idle,growth";
   auto wanted = [&groups](const char* group) { return groups.find(group) != std::string::npos; };
 
-  LoopbackSite site({{"/", {Page("基准", "/two.html")}}, {"/two.html", {Page("基准二", "/")}}});
+  LoopbackServer site({{"/", SitePage(Page("基准", "/two.html"))}, {"/two.html", SitePage(Page("基准二", "/"))}});
   if (!site.listening()) return 1;
-  SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule().c_str());
+  SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", SiteHostRule(site).c_str());
   const std::wstring folder = FreshFolder(L"bench");
 
   const std::wstring engine = Variable(L"WEBVIEW2_STANDIN_ENGINE");

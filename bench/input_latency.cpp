@@ -206,10 +206,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  LoopbackSite site({{"/field.html", {kFieldPage}},
-                     {"/link.html", {kLinkPage}},
-                     {"/dark.html", {kDarkPage}},
-                     {"/animated.html", {kAnimatedPage}}});
+  LoopbackServer site({{"/field.html", SitePage(kFieldPage)},
+                       {"/link.html", SitePage(kLinkPage)},
+                       {"/dark.html", SitePage(kDarkPage)},
+                       {"/animated.html", SitePage(kAnimatedPage)}});
 
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProcedure;
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
 
   Engine page;
   PageEngineSettings settings;
-  settings.browserArguments = site.HostRule();
+  settings.browserArguments = SiteHostRule(site);
   page.engine = CreateChromiumEngine(page.host, settings, endpoint);
   page.host.engine = page.engine.get();
   page.engine->Attach(window);

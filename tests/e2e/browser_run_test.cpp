@@ -73,8 +73,8 @@ class Browser : public testing::TestWithParam<Setup> {
     return GetParam().release ? ProgramFromEnvironment("MICROSOFT_LOADER_CLIENT_EXE") : ClientProgram();
   }
 
-  EnvironmentSettings MappedTo(const LoopbackSite& site, EnvironmentSettings more = {}) const {
-    more.push_back({L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()});
+  EnvironmentSettings MappedTo(const LoopbackServer& site, EnvironmentSettings more = {}) const {
+    more.push_back({L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", SiteHostRule(site)});
     more.push_back({L"WEBVIEW2_STANDIN_ENGINE", std::wstring(GetParam().engine.begin(), GetParam().engine.end())});
     return more;
   }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(InstalledRuntime, Browser, testing::Values(Setup{"built
 
 TEST_P(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) {
   // The home page comes late, so that the version caption stands for a while.
-  LoopbackSite site({{"/", {Page("翠鸮交流群 - 首页", "<p>欢迎</p>" + std::string(kCallsScript)), 1500}}});
+  LoopbackServer site({{"/", SitePage(Page("翠鸮交流群 - 首页", "<p>欢迎</p>" + std::string(kCallsScript)), 1500)}});
   ASSERT_TRUE(site.listening());
   BrowserClient client(Program(), FreshFolder(L"browser-main"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
@@ -133,7 +133,7 @@ TEST_P(Browser, ShowsTheSiteWithTheCaptionsInOrderAndTestHostAnswersPageScript) 
 }
 
 TEST_P(Browser, TheBrowserCoversTheClientAreaAfterEveryResizeAndNothingWhileMinimised) {
-  LoopbackSite site({{"/", {Page("首页", "<p>欢迎</p>")}}});
+  LoopbackServer site({{"/", SitePage(Page("首页", "<p>欢迎</p>"))}});
   BrowserClient client(Program(), FreshFolder(L"browser-bounds"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   ASSERT_TRUE(client.WaitForCaption(CaptionWith(u"首页")));
@@ -164,8 +164,8 @@ TEST_P(Browser, EveryCompletedNavigationPublishesTestHostAndSubscribesFavicons) 
   // No margin above the paragraph: Chromium then starts the link where the built-in engine starts
   // its first line, inside the body's margin of 8 pixels, under (20,16).
   const std::string link = "<p style=\"margin:0\"><a href=\"/two.html\">第二页 第二页 第二页</a></p>";
-  LoopbackSite site({{"/", {Page("首页", link)}},
-                     {"/two.html", {Page("第二页", reloadOnce), 0, Page("第二页", useHost)}}});
+  LoopbackServer site({{"/", SitePage(Page("首页", link))},
+                       {"/two.html", SitePage(Page("第二页", reloadOnce), 0, Page("第二页", useHost))}});
   BrowserClient client(Program(), FreshFolder(L"browser-navigations"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   ASSERT_TRUE(client.WaitForCaption(CaptionWith(u"首页")));
@@ -178,7 +178,7 @@ TEST_P(Browser, EveryCompletedNavigationPublishesTestHostAndSubscribesFavicons) 
   PostMessageW(browser, WM_LBUTTONUP, 0, MAKELPARAM(20, 16));
 
   EXPECT_TRUE(client.WaitForCaption(CaptionWith(u"sum 42")));
-  EXPECT_EQ(site.Requests("/two.html"), 2);
+  EXPECT_EQ(site.Count("/two.html"), 2);
   // TestHost stays published across navigations, so the reloaded page may show its sum before its
   // own navigation completes: wait for the third completion's publishing.
   EXPECT_TRUE(client.WaitForJournal("add_FaviconChanged gives token", 3));
@@ -194,7 +194,7 @@ TEST_P(Browser, TitlesAreShownInCodePage936) {
       "<script>var titles = ['Thai \\u0e01 Arabic \\u0627', '', '第二个'];"
       " var i = 0; function next() { if (i < titles.length) { document.title = titles[i++]; setTimeout(next, 400); } }"
       " setTimeout(next, 400);</script>";
-  LoopbackSite site({{"/", {Page("首页", retitle)}}});
+  LoopbackServer site({{"/", SitePage(Page("首页", retitle))}});
   BrowserClient client(Program(), FreshFolder(L"browser-titles"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   std::vector<std::u16string> seen;
@@ -213,7 +213,7 @@ TEST_P(Browser, TitlesAreShownInCodePage936) {
 
 // Each failure leaves the window as far as the browser got, and the tray still ends the program.
 TEST_P(Browser, FailuresLeaveTheWindowWithoutBrowserOrWithAnOlderCaption) {
-  LoopbackSite site({{"/", {Page("首页", "<p>欢迎</p>" + std::string(kCallsScript))}}});
+  LoopbackServer site({{"/", SitePage(Page("首页", "<p>欢迎</p>" + std::string(kCallsScript)))}});
   const std::u16string version = CaptionWith(u"138.0.3351.48");
   const std::u16string results = Results();
   struct Case {
@@ -267,7 +267,7 @@ TEST_P(Browser, FailuresLeaveTheWindowWithoutBrowserOrWithAnOlderCaption) {
 }
 
 TEST_P(Browser, ExitWhileThePageIsStillComingEndsWithZero) {
-  LoopbackSite site({{"/", {Page("首页", "<p>慢</p>"), 4000}}});
+  LoopbackServer site({{"/", SitePage(Page("首页", "<p>慢</p>"), 4000)}});
   BrowserClient client(Program(), FreshFolder(L"browser-early-exit"), MappedTo(site));
   ASSERT_NE(client.window(), nullptr);
   EXPECT_EQ(client.ExitThroughTrayMenu(), 0);
@@ -277,9 +277,9 @@ TEST_P(Browser, ExitWhileThePageIsStillComingEndsWithZero) {
 // Chromium's engine with nobody at its DevTools endpoint: the navigation completes as failed, the
 // caption keeps the runtime's version, and the program still ends through its tray.
 TEST(Browser, AChromiumThatCannotBeReachedFailsTheNavigationAndTheProgramStillEnds) {
-  LoopbackSite site({{"/", {Page("首页", "<p>欢迎</p>")}}});
+  LoopbackServer site({{"/", SitePage(Page("首页", "<p>欢迎</p>"))}});
   const EnvironmentSettings knobs{
-      {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()},
+      {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", SiteHostRule(site)},
       {L"WEBVIEW2_STANDIN_ENGINE", L"chromium"},
       {L"WEBVIEW2_STANDIN_DEVTOOLS", L"127.0.0.1:" + std::to_wstring(ClosedLoopbackPort())}};
   BrowserClient client(ClientProgram(), FreshFolder(L"browser-dead-chromium"), knobs);

@@ -113,18 +113,18 @@ TEST_F(LoaderDeployment, APlantedOrDamagedLoaderIsReplacedBeforeItIsLoaded) {
 }
 
 // The page the tests below open: its title in the caption shows the carried loader at work.
-std::u16string ShowsThePage(const LoopbackSite& site, BrowserClient& client) {
+std::u16string ShowsThePage(const LoopbackServer& site, BrowserClient& client) {
   if (!site.listening() || client.window() == nullptr) return u"no window";
   client.WaitForCaption(CaptionWith(u"首页"), 30000);
   return client.Caption();
 }
 
-EnvironmentSettings MappedTo(const LoopbackSite& site) {
-  return {{L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()}};
+EnvironmentSettings MappedTo(const LoopbackServer& site) {
+  return {{L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", SiteHostRule(site)}};
 }
 
-const std::map<std::string, SitePage> kHomePage{
-    {"/", {"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>首页</title></head><body>欢迎</body></html>"}}};
+const LoopbackServer::Routes kHomePage{
+    {"/", SitePage("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>首页</title></head><body>欢迎</body></html>")}};
 
 // The folders the client made in its temporary folder beside the loader's name.
 std::vector<std::wstring> OwnFolders(const std::wstring& folder) {
@@ -142,7 +142,7 @@ std::vector<std::wstring> OwnFolders(const std::wstring& folder) {
 // Another build's client has its loader loaded there, a scanner holds it, a folder bears its
 // name: the client puts the carried bytes into a folder of their own and shows the page.
 TEST_F(LoaderDeployment, ALoaderThatCannotBeReplacedGivesWayToTheCarriedBytesOwnFolder) {
-  LoopbackSite site(kHomePage);
+  LoopbackServer site(kHomePage);
   std::vector<std::uint8_t> other = carried_;
   other[other.size() / 2] ^= 0xFF;
   for (const bool folderOfThatName : {false, true}) {
@@ -174,7 +174,7 @@ TEST_F(LoaderDeployment, ALoaderThatCannotBeReplacedGivesWayToTheCarriedBytesOwn
 
 // Two first starts race for the file: both end up on the carried bytes.
 TEST_F(LoaderDeployment, TwoClientsStartedTogetherOnAnEmptyFolderBothShowThePage) {
-  LoopbackSite site(kHomePage);
+  LoopbackServer site(kHomePage);
   const std::wstring folder = FreshFolder(L"loader-together");
   BrowserClient first(ClientProgram(), folder, MappedTo(site), std::wstring(), false);
   BrowserClient second(ClientProgram(), folder, MappedTo(site), std::wstring(), false);

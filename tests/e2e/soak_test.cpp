@@ -101,11 +101,11 @@ class Soak : public ::testing::TestWithParam<const wchar_t*> {
 };
 
 TEST_P(Soak, MenusResizesAndNavigationsLeaveTheCountsWhereTheyWere) {
-  LoopbackSite site({{"/", {Page("甲", "/b.html")}}, {"/b.html", {Page("乙", "/")}}});
+  LoopbackServer site({{"/", SitePage(Page("甲", "/b.html"))}, {"/b.html", SitePage(Page("乙", "/"))}});
   ASSERT_TRUE(site.listening());
   const std::wstring folder = FreshFolder((std::wstring(L"soak-") + GetParam()).c_str());
   BrowserClient client(ClientProgram(), folder,
-                       {{L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", site.HostRule()},
+                       {{L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", SiteHostRule(site)},
                         {L"WEBVIEW2_STANDIN_ENGINE", GetParam()}});
   ASSERT_NE(client.window(), nullptr);
   ASSERT_TRUE(client.WaitForCaption(CaptionWith(u"甲")));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "unit/standin/host.h"
-#include "unit/standin/page_server.h"
+#include "support/loopback_server.h"
 
 // Host objects: held while published, handed to page script through IDispatch as the platform's
 // script engine calls any automation object, and let go when the view ends.
@@ -139,7 +139,8 @@ class ScriptTest : public StandInTest {
     return Execute(L"1+1") == L"2";
   }
 
-  PageServer server_;
+  // A connection silent for 3 s is dropped.
+  LoopbackServer server_{{}, 3000};
   // Outlives the view, which the fixture ends first.
   RecordingHost host_;
 };
@@ -168,8 +169,7 @@ TEST_F(ScriptTest, DocumentScriptsAnswerWithAnIdLaterAndRunBeforeThePagesOwnUnti
   EXPECT_FALSE(handler.invokedInsideCall);
   EXPECT_EQ(reported, S_OK);
   EXPECT_FALSE(id.empty());
-  server_.Serve("/", {200, "text/html; charset=utf-8",
-                      "<script>document.title = typeof early === 'string' ? early : 'none';</script>"});
+  server_.Serve("/", "<script>document.title = typeof early === 'string' ? early : 'none';</script>");
   NavigateAndWait(server_.Uri("/"));
   EXPECT_EQ(Title(), L"early");
 
@@ -181,15 +181,14 @@ TEST_F(ScriptTest, DocumentScriptsAnswerWithAnIdLaterAndRunBeforeThePagesOwnUnti
 }
 
 TEST_F(ScriptTest, PageScriptCallsTheHostObjectAndSetsTheTitleFromItsResult) {
-  server_.Serve("/", {200, "text/html; charset=utf-8",
-                      "<html><head><title>waiting</title></head><body><script>"
-                      "function later() {"
-                      "  var calc = chrome.webview.hostObjects.sync.calc;"
-                      "  if (!calc) { setTimeout(later, 20); return; }"
-                      "  document.title = 'sum ' + calc.Add(2, 3);"
-                      "}"
-                      "setTimeout(later, 0);"
-                      "</script></body></html>"});
+  server_.Serve("/", "<html><head><title>waiting</title></head><body><script>"
+                     "function later() {"
+                     "  var calc = chrome.webview.hostObjects.sync.calc;"
+                     "  if (!calc) { setTimeout(later, 20); return; }"
+                     "  document.title = 'sum ' + calc.Add(2, 3);"
+                     "}"
+                     "setTimeout(later, 0);"
+                     "</script></body></html>");
   RecordingHost& calc = host_;
   // Published at NavigationCompleted, as a host does: the page reaches it from a timer.
   completed_.onInvoke = [&](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs*) {
@@ -211,16 +210,15 @@ TEST_F(ScriptTest, PageScriptCallsTheHostObjectAndSetsTheTitleFromItsResult) {
 }
 
 TEST_F(ScriptTest, AFailingHostCallIsAnExceptionThePageCanCatch) {
-  server_.Serve("/", {200, "text/html; charset=utf-8",
-                      "<html><head><title>waiting</title></head><body><script>"
-                      "function later() {"
-                      "  var host = chrome.webview.hostObjects.sync.host;"
-                      "  if (!host) { setTimeout(later, 20); return; }"
-                      "  try { host.Fail(); document.title = 'not thrown'; }"
-                      "  catch (e) { document.title = 'caught ' + e.number; }"
-                      "}"
-                      "setTimeout(later, 0);"
-                      "</script></body></html>"});
+  server_.Serve("/", "<html><head><title>waiting</title></head><body><script>"
+                     "function later() {"
+                     "  var host = chrome.webview.hostObjects.sync.host;"
+                     "  if (!host) { setTimeout(later, 20); return; }"
+                     "  try { host.Fail(); document.title = 'not thrown'; }"
+                     "  catch (e) { document.title = 'caught ' + e.number; }"
+                     "}"
+                     "setTimeout(later, 0);"
+                     "</script></body></html>");
   completed_.onInvoke = [&](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs*) {
     VARIANT variant = DispatchVariant(&host_);
     EXPECT_EQ(sender->AddHostObjectToScript(L"host", &variant), S_OK);

@@ -5,7 +5,7 @@
 
 #include "event_args_interfaces.h"
 #include "unit/standin/host.h"
-#include "unit/standin/page_server.h"
+#include "support/loopback_server.h"
 
 // Navigations of a view made through the exports, against pages served on loopback: the events in
 // the runtime's order, for a page, a failure, a link click and a mapped host name.
@@ -31,10 +31,11 @@ class NavigationTest : public StandInTest {
  protected:
   void SetUp() override {
     StandInTest::SetUp();
-    server_.Serve("/", {200, "text/html; charset=utf-8", kFirstPage});
-    server_.Serve("/second", {200, "text/html; charset=utf-8", kSecondPage});
+    server_.Serve("/", kFirstPage);
+    server_.Serve("/second", kSecondPage);
   }
-  PageServer server_;
+  // A connection silent for 3 s is dropped.
+  LoopbackServer server_{{}, 3000};
 };
 
 TEST_F(NavigationTest, OnePageRaisesTheEventsInTheRuntimesOrder) {
@@ -78,7 +79,7 @@ TEST_F(NavigationTest, OnePageRaisesTheEventsInTheRuntimesOrder) {
 
 TEST_F(NavigationTest, AnUnreachableSiteCompletesWithAWebErrorStatus) {
   MakeView();
-  const std::wstring uri = L"http://127.0.0.1:" + std::to_wstring(UnusedPort()) + L"/";
+  const std::wstring uri = L"http://127.0.0.1:" + std::to_wstring(ClosedLoopbackPort()) + L"/";
   NavigateAndWait(uri);
   std::vector<std::string> withoutTitles;
   for (const auto& line : log_.lines)
@@ -115,7 +116,7 @@ TEST_F(NavigationTest, CancellingInNavigationStartingEndsTheNavigationUnfetched)
   NavigateAndWait(server_.Uri("/"));
   EXPECT_EQ(log_.lines, (std::vector<std::string>{"NavigationCompleted failure " +
                                                   std::to_string(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED)}));
-  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 TEST_F(NavigationTest, TheNavigationKnobFailsEveryNavigation) {
@@ -179,8 +180,8 @@ TEST_F(NavigationTest, HostNamesMapAsWithTheRuntimesSwitch) {
     ASSERT_TRUE(PumpUntil([&] { return completed.invoked > 0; }));
     EXPECT_TRUE(success);
     EXPECT_EQ(Title(), L"\u7b2c\u4e00\u9875");
-    ASSERT_FALSE(server_.requests().empty());
-    EXPECT_EQ(server_.requests().back().host, "cuixiao.test");
+    ASSERT_FALSE(server_.Requests().empty());
+    EXPECT_EQ(server_.Requests().back().host, "cuixiao.test");
     controller_->Close();
     EXPECT_EQ(completed.references(), 0);
     view_.reset();

@@ -5,7 +5,7 @@
 
 #include "event_args_interfaces.h"
 #include "unit/standin/host.h"
-#include "unit/standin/page_server.h"
+#include "support/loopback_server.h"
 
 // Typing into the view as a person does, on both page engines: keys from the system's input queue
 // (SendInput, so the modifiers' state is the system's own), clicks as the window's messages, and
@@ -119,7 +119,7 @@ class TypingTest : public StandInTest, public ::testing::WithParamInterface<cons
     if (chromium() && GetEnvironmentVariableW(L"WEBVIEW2_STANDIN_DEVTOOLS", nullptr, 0) == 0)
       GTEST_SKIP() << "no Chromium service (WEBVIEW2_STANDIN_DEVTOOLS is not set)";
     StandInTest::SetUp();
-    server_.Serve("/next", {200, "text/html; charset=utf-8", "<title>Next</title><p>next</p>"});
+    server_.Serve("/next", "<title>Next</title><p>next</p>");
     MakeView();
     window_ = FindWindowExW(parent_, nullptr, L"WebView2StandInView", nullptr);
     ASSERT_NE(window_, nullptr);
@@ -131,7 +131,7 @@ class TypingTest : public StandInTest, public ::testing::WithParamInterface<cons
   static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
   void Load(const std::string& field) {
-    server_.Serve("/", {200, "text/html; charset=utf-8", Page(field)});
+    server_.Serve("/", Page(field));
     NavigateAndWait(server_.Uri("/"));
     PumpFor(chromium() ? 300 : 50);  // the first frame
   }
@@ -223,7 +223,8 @@ class TypingTest : public StandInTest, public ::testing::WithParamInterface<cons
   }
 
   std::unique_ptr<ScopedVariable> engine_;
-  PageServer server_;
+  // A connection silent for 3 s is dropped.
+  LoopbackServer server_{{}, 3000};
   HWND window_ = nullptr;
   // The controller's focus events, as lines; the handlers outlive the controller (closed in TearDown).
   std::vector<std::string> focusEvents_;

@@ -46,8 +46,7 @@ class ChromiumEngineTest : public EngineTest {
   }
   void Use(const std::wstring& endpoint) {
     PageEngineSettings settings;
-    settings.browserArguments =
-        L"--host-resolver-rules=\"MAP site.test 127.0.0.1:" + std::to_wstring(server_.port()) + L"\"";
+    settings.browserArguments = server_.HostRule("site.test");
     engine_.reset();
     engine_ = CreateChromiumEngine(host_, settings, endpoint);
     host_.engine = engine_.get();
@@ -76,11 +75,11 @@ TEST_F(ChromiumEngineTest, LoadsThroughTheHostMappingAndReportsInTheRuntimesOrde
   EXPECT_EQ(LoadAndWait(SiteUri("/plain")), (Events{L"content", L"title http://site.test/plain", L"finished 1 0 200"}));
   // Mapped where the page cannot see it: the request still names the page's host in its address.
   EXPECT_EQ(Execute(L"location.href"), L"\"http://site.test/plain\"");
-  EXPECT_EQ(server_.Requests().front(), "/");
+  EXPECT_EQ(server_.Paths().front(), "/");
 }
 
 TEST_F(ChromiumEngineTest, FailuresCompleteWithTheirStatus) {
-  server_.Serve("/missing", CannedResponse{404, "", "<title>Gone</title>"});
+  server_.Serve("/missing", Route{404, "", "<title>Gone</title>"});
   Events events = LoadAndWait(SiteUri("/missing"));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), L"content error page");
@@ -119,7 +118,7 @@ TEST_F(ChromiumEngineTest, ThePagesOwnNavigationWaitsForTheHostsLoad) {
   PumpFor(300);
   EXPECT_EQ(host_.events.size(), 1u) << "went on before the host's Load";
   EXPECT_EQ(LoadAndWait(SiteUri("/two")), (Events{L"content", L"title Two", L"finished 1 0 200"}));
-  const std::vector<std::string> requests = server_.Requests();
+  const std::vector<std::string> requests = server_.Paths();
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "/two"), 1) << "the paused request itself went on";
 }
 

@@ -171,24 +171,19 @@ class FakeChromium {
   // A versionBody of nullptr answers with a proper one that names this server's WebSocket.
   explicit FakeChromium(Script script, int versionStatus = 200, const char* versionBody = nullptr)
       : script_(std::move(script)), versionStatus_(versionStatus) {
-    listener_ = BindLoopback(&port_);
-    listen(listener_, 4);
     versionBody_ = versionBody ? versionBody
                                : R"({"Browser":"Fake/1.0","webSocketDebuggerUrl":"ws://127.0.0.1:)" +
-                                     std::to_string(port_) + R"(/devtools/browser/fake"})";
+                                     std::to_string(listener_.port()) + R"(/devtools/browser/fake"})";
     thread_ = std::thread([this] { Run(); });
   }
-  ~FakeChromium() {
-    Join();
-    closesocket(listener_);
-  }
+  ~FakeChromium() { Join(); }
 
   // Waits for the script to finish (each of its reads gives up after 10 s).
   void Join() {
     if (thread_.joinable()) thread_.join();
   }
 
-  std::wstring endpoint() const { return LoopbackEndpoint(port_); }
+  std::wstring endpoint() const { return LoopbackEndpoint(listener_.port()); }
 
   // Lines the script writes down, for the test to read after Join.
   void Note(const std::string& line) {
@@ -201,29 +196,14 @@ class FakeChromium {
   }
 
  private:
+  // A script waiting for a client that went away gives up.
   SOCKET Accept() {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(listener_, &readable);
-    timeval wait{10, 0};
-    if (select(0, &readable, nullptr, nullptr, &wait) != 1) return INVALID_SOCKET;
-    SOCKET accepted = accept(listener_, nullptr, nullptr);
-    const DWORD timeout = 10000;  // a script waiting for a client that went away gives up
-    setsockopt(accepted, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    const SOCKET accepted = listener_.Accept(10000, 10000);
     const BOOL noDelay = TRUE;  // each frame out at once, as Chromium sends them
-    setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+    if (accepted != INVALID_SOCKET) {
+      setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+    }
     return accepted;
-  }
-
-  static std::string ReadHead(SOCKET socket) {
-    std::string head;
-    char c;
-    while (head.find("\r\n\r\n") == std::string::npos && recv(socket, &c, 1, 0) == 1) head += c;
-    return head;
-  }
-
-  static void SendText(SOCKET socket, const std::string& text) {
-    send(socket, text.data(), static_cast<int>(text.size()), 0);
   }
 
   void Run() {
@@ -231,27 +211,26 @@ class FakeChromium {
     if (http == INVALID_SOCKET) return;
     const std::string request = ReadHead(http);
     Note(request.substr(0, request.find("\r\n")));
-    SendText(http, "HTTP/1.1 " + std::to_string(versionStatus_) + " Whatever\r\nContent-Length:" +
-                       std::to_string(versionBody_.size()) + "\r\nContent-Type:application/json\r\n\r\n" +
-                       versionBody_);
+    SendAll(http, "HTTP/1.1 " + std::to_string(versionStatus_) + " Whatever\r\nContent-Length:" +
+                      std::to_string(versionBody_.size()) + "\r\nContent-Type:application/json\r\n\r\n" +
+                      versionBody_);
     closesocket(http);
     if (!script_) return;
     const SOCKET webSocket = Accept();
     if (webSocket == INVALID_SOCKET) return;
     const std::string upgrade = ReadHead(webSocket);
     Note(upgrade.substr(0, upgrade.find("\r\n")));
-    SendText(webSocket, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+    SendAll(webSocket, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
     FakeSocket frames(webSocket);
     script_(frames, *this);
     if (!frames.allWholeAndMasked) Note("a client frame without FIN or mask");
     closesocket(webSocket);
   }
 
+  LoopbackListener listener_;
   Script script_;
   int versionStatus_;
   std::string versionBody_;
-  SOCKET listener_ = INVALID_SOCKET;
-  int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> notes_;

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/page_engine.h"
-#include "unit/standin_engine/loopback_server.h"
+#include "support/loopback_server.h"
 
 // Records every report as one line of text, with the engine's title at each title change.
 class RecordingHost : public PageEngineHost {

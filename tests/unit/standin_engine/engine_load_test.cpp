@@ -23,7 +23,7 @@ TEST_F(EngineTest, UntitledPageIsTitledWithItsUri) {
 }
 
 TEST_F(EngineTest, GbkPageDecodesThroughCodePage936) {
-  CannedResponse response;
+  Route response;
   response.headers = "Content-Type: text/html; charset=gb2312\r\n";
   response.body = "<title>\xD6\xD0\xCE\xC4</title>";
   server_.Serve("/gbk", response);
@@ -31,7 +31,7 @@ TEST_F(EngineTest, GbkPageDecodesThroughCodePage936) {
                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\"><title>\xD6\xD0</title>");
   LoadAndWait(SiteUri("/gbk"));
   EXPECT_EQ(engine_->Title(), L"\x4E2D\x6587");
-  CannedResponse bare;
+  Route bare;
   bare.body = "<meta charset=gbk><title>\xD6\xD0</title>";
   server_.Serve("/meta", bare);
   LoadAndWait(SiteUri("/meta"));
@@ -39,13 +39,13 @@ TEST_F(EngineTest, GbkPageDecodesThroughCodePage936) {
 }
 
 TEST_F(EngineTest, RedirectsAreFollowedThroughTheHostMapping) {
-  CannedResponse moved;
+  Route moved;
   moved.status = 302;
   moved.headers = "Location: http://site.test/new\r\n";
   server_.Serve("/old", moved);
   server_.Serve("/new", "<title>New</title>");
   EXPECT_EQ(LoadAndWait(SiteUri("/old")), (Events{L"content", L"title New", L"finished 1 0 200"}));
-  EXPECT_EQ(server_.Requests(), (std::vector<std::string>{"/old", "/new"}));
+  EXPECT_EQ(server_.Paths(), (std::vector<std::string>{"/old", "/new"}));
   // Mapped, the request still names the page's host, as Chromium sends it.
   EXPECT_EQ(server_.Hosts(), (std::vector<std::string>{"site.test", "site.test"}));
 }
@@ -56,9 +56,9 @@ struct FailureCase {
 };
 
 TEST_F(EngineTest, FailuresShowAnErrorPageAndReportTheirStatus) {
-  server_.Serve("/missing", CannedResponse{404, "", ""});
-  server_.Serve("/broken", CannedResponse{500, "Content-Type: text/html\r\n", "<title>Server page</title>"});
-  const std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(UnusedLoopbackPort()) + L"/";
+  server_.Serve("/missing", Route{404, "", ""});
+  server_.Serve("/broken", Route{500, "Content-Type: text/html\r\n", "<title>Server page</title>"});
+  const std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(ClosedLoopbackPort()) + L"/";
   const FailureCase cases[] = {
       {refused, {L"content error page", L"title 127.0.0.1", L"finished 0 12 0"}},
       {SiteUri("/missing"), {L"content error page", L"title site.test", L"finished 0 0 404"}},
