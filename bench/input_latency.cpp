@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/loopback_site.h"
+#include "e2e/driver/loopback_site.h"
 #include "engine/page_engine.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/resource_ids.h"
-#include "e2e/child_process.h"
+#include "e2e/driver/child_process.h"
 #include "browser/site.h"
 
 namespace {

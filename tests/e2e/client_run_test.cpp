@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "e2e/child_process.h"
+#include "e2e/driver/child_process.h"
 #include "support/shell_probes.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/browser_client.h"
-#include "e2e/loopback_site.h"
+#include "e2e/driver/browser_client.h"
+#include "e2e/driver/loopback_site.h"
 #include "support/shell_probes.h"
 
 namespace {

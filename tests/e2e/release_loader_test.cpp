@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/browser_client.h"
+#include "e2e/driver/browser_client.h"
 #include "support/shell_probes.h"
 
 namespace {

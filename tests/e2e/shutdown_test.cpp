@@ -7,7 +7,7 @@
 #include "app/main_window.h"
 #include "app/tray.h"
 #include "com/unique_handle.h"
-#include "e2e/child_process.h"
+#include "e2e/driver/child_process.h"
 #include "support/shell_probes.h"
 
 namespace {

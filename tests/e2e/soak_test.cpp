@@ -7,10 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "e2e/browser_client.h"
-#include "e2e/loopback_site.h"
-#include "e2e/navigation_counter.h"
-#include "e2e/process_counts.h"
+#include "e2e/driver/browser_client.h"
+#include "e2e/driver/loopback_site.h"
+#include "e2e/driver/navigation_counter.h"
+#include "e2e/driver/process_counts.h"
 #include "support/shell_probes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "com/text.h"
+#include "support/iid.h"
 #include "webview2/iid_text.h"
 
 template <class Interface>
@@ -26,7 +26,7 @@ class CountedObject : public Interface {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     for (const char* text : answered_) {
-      if (InterfaceIdEquals(InterfaceIdBytes(id), ParseInterfaceId(text))) {
+      if (IsEqualIID(id, IidOf(text))) {
         AddRef();
         *object = static_cast<Interface*>(this);
         return S_OK;

@@ -1,15 +1,16 @@
 #pragma once
 
+// Interface identifiers from their texts, read by Windows itself rather than by the code under
+// test, so that a test does not take the client's or the stand-in's reading on trust.
+
 #include <windows.h>
+#include <objbase.h>
 
-#include <cstring>
+#include <string>
 
-#include "com/text.h"
-
-// The IID that an identifier text names, as a COM caller passes it.
+// The IID that an identifier text names, as a COM caller passes it; all zeros for no identifier.
 inline IID IidOf(const char* interfaceIdText) {
+  const std::wstring text(interfaceIdText, interfaceIdText + std::char_traits<char>::length(interfaceIdText));
   IID id;
-  const ByteBuffer bytes = ParseInterfaceId(interfaceIdText);
-  std::memcpy(&id, bytes.data(), sizeof(id));
-  return id;
+  return SUCCEEDED(IIDFromString(text.c_str(), &id)) ? id : IID{};
 }

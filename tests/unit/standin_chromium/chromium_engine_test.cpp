@@ -10,7 +10,7 @@
 #include "engine/chromium/devtools_connection.h"
 #include "support/loopback_socket.h"
 #include "unit/standin_chromium/recording_object.h"
-#include "unit/standin_engine/engine_fixture.h"
+#include "support/engine/engine_fixture.h"
 #include "webview2/navigation_completed_args.h"
 
 namespace {

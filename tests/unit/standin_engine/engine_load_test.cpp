@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/page_layout.h"
-#include "unit/standin_engine/engine_fixture.h"
+#include "support/engine/engine_fixture.h"
 
 namespace {
 

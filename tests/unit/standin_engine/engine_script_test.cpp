@@ -3,7 +3,7 @@
 
 #include <oaidl.h>
 
-#include "unit/standin_engine/engine_fixture.h"
+#include "support/engine/engine_fixture.h"
 
 namespace {
 

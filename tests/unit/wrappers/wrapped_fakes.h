@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "support/recording_fakes.h"
+#include "support/fakes/recording_fakes.h"
 #include "wrappers/controller_wrapper.h"
 #include "wrappers/environment_wrappers.h"
 #include "wrappers/small_wrappers.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/child_process.h"
+#include "e2e/driver/child_process.h"
 
 using EnvironmentSettings = std::vector<std::pair<std::wstring, std::wstring>>;
 

@@ -1,4 +1,4 @@
-#include "e2e/child_process.h"
+#include "e2e/driver/child_process.h"
 
 #include <vector>
 

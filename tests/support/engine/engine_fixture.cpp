@@ -1,4 +1,4 @@
-#include "unit/standin_engine/engine_fixture.h"
+#include "support/engine/engine_fixture.h"
 
 bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds) {
   const DWORD start = GetTickCount();

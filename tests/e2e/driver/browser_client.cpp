@@ -1,4 +1,4 @@
-#include "e2e/browser_client.h"
+#include "e2e/driver/browser_client.h"
 
 #include "support/shell_probes.h"
 

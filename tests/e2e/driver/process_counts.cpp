@@ -1,4 +1,4 @@
-#include "e2e/process_counts.h"
+#include "e2e/driver/process_counts.h"
 
 #include <psapi.h>
 #include <tlhelp32.h>

@@ -1,4 +1,4 @@
-#include "support/recording_fakes.h"
+#include "support/fakes/recording_fakes.h"
 
 #include <objbase.h>
 #include <oleauto.h>

@@ -1,4 +1,4 @@
-#include "e2e/navigation_counter.h"
+#include "e2e/driver/navigation_counter.h"
 
 #include <windows.h>
 

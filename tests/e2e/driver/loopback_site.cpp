@@ -1,4 +1,4 @@
-#include "e2e/loopback_site.h"
+#include "e2e/driver/loopback_site.h"
 
 #include <utility>
 
