@@ -19,6 +19,7 @@
 
 #include "e2e/driver/loopback_site.h"
 #include "engine/page_engine.h"
+#include "support/pump.h"
 
 namespace {
 
@@ -114,24 +115,6 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool PumpUntil(const std::function<bool()>& done, double milliseconds) {
-  const double deadline = Now() + milliseconds;
-  while (!done()) {
-    if (Now() > deadline) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-  }
-  return true;
-}
-
-void PumpFor(double milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
 }
 
 struct Engine {

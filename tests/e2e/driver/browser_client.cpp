@@ -1,5 +1,6 @@
 #include "e2e/driver/browser_client.h"
 
+#include "support/scoped_variable.h"
 #include "support/shell_probes.h"
 
 namespace {
@@ -21,32 +22,6 @@ std::string ReadFileText(const std::wstring& path) {
   return text;
 }
 
-// Sets variables for the children started while it lives, then puts the old values back.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(const EnvironmentSettings& settings) {
-    for (const auto& [name, value] : settings) {
-      wchar_t old[2048];
-      const DWORD length = GetEnvironmentVariableW(name.c_str(), old, ARRAYSIZE(old));
-      saved_.push_back({name, length != 0 && length < ARRAYSIZE(old), old});
-      SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const Saved& saved : saved_) {
-      SetEnvironmentVariableW(saved.name.c_str(), saved.had ? saved.value.c_str() : nullptr);
-    }
-  }
-
- private:
-  struct Saved {
-    std::wstring name;
-    bool had;
-    std::wstring value;
-  };
-  std::vector<Saved> saved_;
-};
-
 }  // namespace
 
 BrowserClient::BrowserClient(const std::wstring& program, const std::wstring& folder,
@@ -64,7 +39,7 @@ BrowserClient::BrowserClient(const std::wstring& program, const std::wstring& fo
     if (!given) settings.push_back({knob, L""});
   }
   {
-    const ScopedEnvironment scoped(settings);
+    const ScopedVariables scoped(settings);  // for the child, which takes our environment
     process_ = std::make_unique<ChildProcess>(program, arguments, folder_);
   }
   if (waitForWindow) WaitForMainWindow();

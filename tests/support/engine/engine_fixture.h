@@ -15,6 +15,7 @@
 
 #include "engine/page_engine.h"
 #include "support/loopback_server.h"
+#include "support/pump.h"
 
 // Records every report as one line of text, with the engine's title at each title change.
 class RecordingHost : public PageEngineHost {
@@ -44,10 +45,6 @@ class RecordingHost : public PageEngineHost {
     return found == hostObjects.end() ? nullptr : found->second;
   }
 };
-
-// Dispatches this thread's messages until condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds = 10000);
-void PumpFor(DWORD milliseconds);
 
 // The page painted into a bitmap of the given size; answers its pixels, row by row from the top.
 std::vector<COLORREF> PaintPage(PageEngine& engine, int width, int height);

@@ -342,3 +342,96 @@ HRESULT FakeDevToolsReceiver::add_DevToolsProtocolEventReceived(
 HRESULT FakeDevToolsReceiver::remove_DevToolsProtocolEventReceived(EventRegistrationToken token) {
   return Unsubscribe(__func__, token);
 }
+
+std::vector<std::string> FakeOptions::Methods() const {
+  std::vector<std::string> methods;
+  for (const RecordedCall& call : calls) methods.push_back(call.method);
+  return methods;
+}
+
+HRESULT FakeOptions::QueryInterface(REFIID id, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  const struct {
+    const char* name;
+    const char* text;
+    void* pointer;
+  } answers[] = {
+      {"ICoreWebView2EnvironmentOptions", IidText::ICoreWebView2EnvironmentOptions,
+       static_cast<ICoreWebView2EnvironmentOptions*>(this)},
+      {"ICoreWebView2EnvironmentOptions2", IidText::ICoreWebView2EnvironmentOptions2,
+       static_cast<ICoreWebView2EnvironmentOptions2*>(this)},
+      {"ICoreWebView2EnvironmentOptions3", IidText::ICoreWebView2EnvironmentOptions3,
+       static_cast<ICoreWebView2EnvironmentOptions3*>(this)},
+      {"ICoreWebView2EnvironmentOptions4", IidText::ICoreWebView2EnvironmentOptions4,
+       static_cast<ICoreWebView2EnvironmentOptions4*>(this)},
+      {"ICoreWebView2EnvironmentOptions5", IidText::ICoreWebView2EnvironmentOptions5,
+       static_cast<ICoreWebView2EnvironmentOptions5*>(this)},
+      {"ICoreWebView2EnvironmentOptions6", IidText::ICoreWebView2EnvironmentOptions6,
+       static_cast<ICoreWebView2EnvironmentOptions6*>(this)},
+      {"ICoreWebView2EnvironmentOptions7", IidText::ICoreWebView2EnvironmentOptions7,
+       static_cast<ICoreWebView2EnvironmentOptions7*>(this)},
+      {"ICoreWebView2EnvironmentOptions8", IidText::ICoreWebView2EnvironmentOptions8,
+       static_cast<ICoreWebView2EnvironmentOptions8*>(this)},
+  };
+  if (IsEqualIID(id, IidOf(IidText::IUnknown))) {
+    *object = answers[0].pointer;
+  } else {
+    for (int version = 0; version < versions_ && version < 8; ++version) {
+      if (!IsEqualIID(id, IidOf(answers[version].text))) continue;
+      calls.push_back(RecordedCall{std::string("QueryInterface ") + answers[version].name, {}, {}, {}, {}});
+      *object = answers[version].pointer;
+      break;
+    }
+  }
+  if (*object == nullptr) return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+HRESULT FakeOptions::Text(const char* method, LPWSTR* value) {
+  const auto text = texts.find(method);
+  if (text == texts.end()) return Record(method, value);
+  const HRESULT result = Record(method);
+  if (probing || FAILED(result)) return result;
+  const std::size_t bytes = (text->second.size() + 1) * sizeof(WCHAR);
+  *value = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  std::memcpy(*value, text->second.c_str(), bytes);
+  handedOutTexts.push_back(*value);
+  return result;
+}
+
+HRESULT FakeOptions::get_AdditionalBrowserArguments(LPWSTR* value) { return Text(__func__, value); }
+HRESULT FakeOptions::put_AdditionalBrowserArguments(LPCWSTR value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_Language(LPWSTR* value) { return Text(__func__, value); }
+HRESULT FakeOptions::put_Language(LPCWSTR value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_TargetCompatibleBrowserVersion(LPWSTR* value) { return Text(__func__, value); }
+HRESULT FakeOptions::put_TargetCompatibleBrowserVersion(LPCWSTR value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) { return Record(__func__, allow); }
+HRESULT FakeOptions::put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) { return Record(__func__, allow); }
+HRESULT FakeOptions::get_ExclusiveUserDataFolderAccess(BOOL* value) { return Record(__func__, value); }
+HRESULT FakeOptions::put_ExclusiveUserDataFolderAccess(BOOL value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_IsCustomCrashReportingEnabled(BOOL* value) { return Record(__func__, value); }
+HRESULT FakeOptions::put_IsCustomCrashReportingEnabled(BOOL value) { return Record(__func__, value); }
+// None, in an empty array of the caller's to free, as the runtime hands them out.
+HRESULT FakeOptions::GetCustomSchemeRegistrations(UINT32* count, ICoreWebView2CustomSchemeRegistration*** schemes) {
+  const HRESULT result = Record(__func__);
+  if (probing || FAILED(result)) return result;
+  *count = 0;
+  *schemes = static_cast<ICoreWebView2CustomSchemeRegistration**>(CoTaskMemAlloc(sizeof(void*)));
+  handedOutTexts.push_back(*schemes);
+  return result;
+}
+HRESULT FakeOptions::SetCustomSchemeRegistrations(UINT32 count, ICoreWebView2CustomSchemeRegistration**) {
+  return Record(__func__, count);
+}
+HRESULT FakeOptions::get_EnableTrackingPrevention(BOOL* value) { return Record(__func__, value); }
+HRESULT FakeOptions::put_EnableTrackingPrevention(BOOL value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_AreBrowserExtensionsEnabled(BOOL* value) { return Record(__func__, value); }
+HRESULT FakeOptions::put_AreBrowserExtensionsEnabled(BOOL value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* value) { return Record(__func__, value); }
+HRESULT FakeOptions::put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS* value) { return Record(__func__, value); }
+HRESULT FakeOptions::put_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS value) { return Record(__func__, value); }
+HRESULT FakeOptions::get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE* value) { return Record(__func__, value); }
+HRESULT FakeOptions::put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE value) { return Record(__func__, value); }

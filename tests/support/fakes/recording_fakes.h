@@ -11,6 +11,7 @@
 #include <eventtoken.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -337,6 +338,62 @@ class FakeDevToolsReceiver : public FakeObject<ICoreWebView2DevToolsProtocolEven
   HRESULT STDMETHODCALLTYPE add_DevToolsProtocolEventReceived(
       ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler, EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_DevToolsProtocolEventReceived(EventRegistrationToken token) override;
+};
+
+// All eight options interfaces on one object, as the program's own options object has them. It
+// notes the queries for them too ("QueryInterface ICoreWebView2EnvironmentOptions2"), in order
+// with the calls. Text getters answer from `texts` by method name, each with a new CoTaskMemAlloc
+// copy kept in handedOutTexts; other getters as any fake answers.
+class FakeOptions : public FakeObject<ICoreWebView2EnvironmentOptions>,
+                    public ICoreWebView2EnvironmentOptions2,
+                    public ICoreWebView2EnvironmentOptions3,
+                    public ICoreWebView2EnvironmentOptions4,
+                    public ICoreWebView2EnvironmentOptions5,
+                    public ICoreWebView2EnvironmentOptions6,
+                    public ICoreWebView2EnvironmentOptions7,
+                    public ICoreWebView2EnvironmentOptions8 {
+ public:
+  // Answers the first `versions` of the eight, as an older caller's options would.
+  explicit FakeOptions(int versions = 8) : versions_(versions) {}
+
+  std::map<std::string, std::wstring> texts;
+  // The names of the calls and queries so far, in order.
+  std::vector<std::string> Methods() const;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return FakeObject::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return FakeObject::Release(); }
+
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override;
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override;
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override;
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override;
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override;
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override;
+  HRESULT STDMETHODCALLTYPE get_ExclusiveUserDataFolderAccess(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_ExclusiveUserDataFolderAccess(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_IsCustomCrashReportingEnabled(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_IsCustomCrashReportingEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(UINT32* count,
+                                                         ICoreWebView2CustomSchemeRegistration*** schemes) override;
+  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32 count,
+                                                         ICoreWebView2CustomSchemeRegistration** schemes) override;
+  HRESULT STDMETHODCALLTYPE get_EnableTrackingPrevention(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_EnableTrackingPrevention(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* value) override;
+  HRESULT STDMETHODCALLTYPE put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND value) override;
+  HRESULT STDMETHODCALLTYPE get_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS* value) override;
+  HRESULT STDMETHODCALLTYPE put_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS value) override;
+  HRESULT STDMETHODCALLTYPE get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE* value) override;
+  HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE value) override;
+
+ private:
+  HRESULT Text(const char* method, LPWSTR* value);
+  int versions_;
 };
 
 // A handler interface implemented by a fake whose Invoke only notes that it was called; for the

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/scoped_variable.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ class LoaderFileTest : public testing::Test {
     path_ = folder_ + kLoaderFileName;
   }
   void TearDown() override {
-    if (!savedTmp_.empty()) SetEnvironmentVariableW(L"TMP", savedTmp_[0] ? savedTmp_.c_str() : nullptr);
+    temporaryFolder_.reset();
     for (const std::wstring& name : Names()) {
       DeleteFileW((folder_ + name).c_str());
       DeleteFileW((folder_ + name + L"\\" + kLoaderFileName).c_str());
@@ -38,10 +41,7 @@ class LoaderFileTest : public testing::Test {
 
   // The folder becomes this process's temporary folder until the test ends.
   void UseAsTemporaryFolder() {
-    wchar_t variable[MAX_PATH * 2] = L"";
-    GetEnvironmentVariableW(L"TMP", variable, ARRAYSIZE(variable));
-    savedTmp_ = std::wstring(variable) + L'\0';
-    SetEnvironmentVariableW(L"TMP", folder_.c_str());
+    temporaryFolder_.emplace(L"TMP", folder_.c_str());
     ASSERT_EQ(LoaderFolder(), folder_);
   }
 
@@ -90,7 +90,7 @@ class LoaderFileTest : public testing::Test {
   }
 
   static inline int count_ = 0;
-  std::wstring savedTmp_;  // with a trailing zero unit once saved, so that an unset TMP is told apart
+  std::optional<ScopedVariable> temporaryFolder_;
   std::wstring folder_;
   std::wstring path_;
   const std::vector<std::uint8_t> carried_ = Carried();

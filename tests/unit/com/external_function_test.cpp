@@ -12,6 +12,7 @@
 #include "com/automation.h"
 #include "com/unique_handle.h"
 
+#include "support/scoped_variable.h"
 #include "support/windows_path.h"
 
 namespace {
@@ -77,19 +78,20 @@ TEST_F(ExternalFunctionTest, NeitherTheCurrentFolderNorPathOffersALibrary) {
   const std::wstring planted = folder + L"\\planted_loader.dll";
   ASSERT_TRUE(CopyFileW(loader.c_str(), planted.c_str(), FALSE));
 
-  wchar_t oldPath[32768] = L"";
-  wchar_t oldFolder[MAX_PATH] = L"";
-  GetEnvironmentVariableW(L"PATH", oldPath, ARRAYSIZE(oldPath));
-  GetCurrentDirectoryW(MAX_PATH, oldFolder);
-  SetEnvironmentVariableW(L"PATH", (folder + L";" + oldPath).c_str());
-  SetCurrentDirectoryW(folder.c_str());
-
   ExternalFunction entry{L"planted_loader.dll", "CreateCoreWebView2EnvironmentWithOptions"};
-  EXPECT_THROW(BindExternalFunction(entry), Unbound);
-  EXPECT_EQ(GetModuleHandleW(L"planted_loader.dll"), nullptr) << "nothing was loaded from there";
+  {
+    wchar_t oldPath[32768] = L"";
+    wchar_t oldFolder[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"PATH", oldPath, ARRAYSIZE(oldPath));
+    GetCurrentDirectoryW(MAX_PATH, oldFolder);
+    const ScopedVariable path(L"PATH", (folder + L";" + oldPath).c_str());
+    SetCurrentDirectoryW(folder.c_str());
 
-  SetCurrentDirectoryW(oldFolder);
-  SetEnvironmentVariableW(L"PATH", oldPath);
+    EXPECT_THROW(BindExternalFunction(entry), Unbound);
+    EXPECT_EQ(GetModuleHandleW(L"planted_loader.dll"), nullptr) << "nothing was loaded from there";
+
+    SetCurrentDirectoryW(oldFolder);
+  }
 
   // Loaded by its full path, as the deployment does, the same library binds by its name.
   const HMODULE module = LoadLibraryExW(planted.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fakes/recording_fakes.h"
 #include "support/task_allocator_spy.h"
 #include "unit/standin/host.h"
 
@@ -11,109 +12,6 @@
 // and the knobs make each step fail as the runtime would.
 
 namespace {
-
-// All eight options interfaces on one object that notes every query and getter, hands out
-// CoTaskMemAlloc strings and counts its references.
-class NotingOptions : public CountedObject<ICoreWebView2EnvironmentOptions>,
-                      public ICoreWebView2EnvironmentOptions2,
-                      public ICoreWebView2EnvironmentOptions3,
-                      public ICoreWebView2EnvironmentOptions4,
-                      public ICoreWebView2EnvironmentOptions5,
-                      public ICoreWebView2EnvironmentOptions6,
-                      public ICoreWebView2EnvironmentOptions7,
-                      public ICoreWebView2EnvironmentOptions8 {
- public:
-  using Base = CountedObject<ICoreWebView2EnvironmentOptions>;
-  std::vector<std::string> notes;
-  std::vector<const void*> handedOut;
-  std::wstring arguments;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    const struct {
-      const char* text;
-      void* pointer;
-    } answers[] = {
-        {IidText::IUnknown, static_cast<ICoreWebView2EnvironmentOptions*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions, static_cast<ICoreWebView2EnvironmentOptions*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions2, static_cast<ICoreWebView2EnvironmentOptions2*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions3, static_cast<ICoreWebView2EnvironmentOptions3*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions4, static_cast<ICoreWebView2EnvironmentOptions4*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions5, static_cast<ICoreWebView2EnvironmentOptions5*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions6, static_cast<ICoreWebView2EnvironmentOptions6*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions7, static_cast<ICoreWebView2EnvironmentOptions7*>(this)},
-        {IidText::ICoreWebView2EnvironmentOptions8, static_cast<ICoreWebView2EnvironmentOptions8*>(this)},
-    };
-    for (int i = 0; i < 9; ++i) {
-      if (IsEqualIID(id, IidOf(answers[i].text))) {
-        if (i > 1) notes.push_back("query Options" + std::to_string(i));
-        if (i == 1) notes.push_back("query Options");
-        AddRef();
-        *object = answers[i].pointer;
-        return S_OK;
-      }
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
-
-  HRESULT Text(const char* method, const std::wstring& value, LPWSTR* out) {
-    notes.push_back(method);
-    *out = static_cast<LPWSTR>(CoTaskMemAlloc((value.size() + 1) * sizeof(wchar_t)));
-    wcscpy(*out, value.c_str());
-    handedOut.push_back(*out);
-    return S_OK;
-  }
-  template <class T>
-  HRESULT Value(const char* method, T* out) {
-    notes.push_back(method);
-    *out = T{};
-    return S_OK;
-  }
-
-  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* v) override { return Text(__func__, arguments, v); }
-  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* v) override { return Text(__func__, L"zh-CN", v); }
-  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return E_UNEXPECTED; }
-  // Newer than the stand-in's own version: creation still succeeds.
-  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* v) override {
-    return Text(__func__, L"999.0.0.0", v);
-  }
-  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* v) override { return Value(__func__, v); }
-  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_ExclusiveUserDataFolderAccess(BOOL* v) override { return Value(__func__, v); }
-  HRESULT STDMETHODCALLTYPE put_ExclusiveUserDataFolderAccess(BOOL) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_IsCustomCrashReportingEnabled(BOOL* v) override { return Value(__func__, v); }
-  HRESULT STDMETHODCALLTYPE put_IsCustomCrashReportingEnabled(BOOL) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(UINT32* count,
-                                                         ICoreWebView2CustomSchemeRegistration*** array) override {
-    notes.push_back(__func__);
-    *count = 0;
-    *array = static_cast<ICoreWebView2CustomSchemeRegistration**>(CoTaskMemAlloc(sizeof(void*)));
-    handedOut.push_back(*array);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
-    return E_UNEXPECTED;
-  }
-  HRESULT STDMETHODCALLTYPE get_EnableTrackingPrevention(BOOL* v) override { return Value(__func__, v); }
-  HRESULT STDMETHODCALLTYPE put_EnableTrackingPrevention(BOOL) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL* v) override { return Value(__func__, v); }
-  HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* v) override {
-    return Value(__func__, v);
-  }
-  HRESULT STDMETHODCALLTYPE put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS* v) override {
-    return Value(__func__, v);
-  }
-  HRESULT STDMETHODCALLTYPE put_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS) override { return E_UNEXPECTED; }
-  HRESULT STDMETHODCALLTYPE get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE* v) override { return Value(__func__, v); }
-  HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE) override { return E_UNEXPECTED; }
-};
 
 int IndexOf(const std::vector<std::string>& notes, const std::string& note, size_t from = 0) {
   for (size_t i = from; i < notes.size(); ++i)
@@ -128,7 +26,11 @@ using LoaderTest = StandInTest;
 
 TEST_F(LoaderTest, EnvironmentArrivesLaterThroughTheLoopAndEveryReferenceComesBack) {
   TaskAllocatorSpy spy;
-  NotingOptions options;
+  FakeOptions options;
+  // A target version newer than the stand-in's own.
+  options.texts = {{"get_AdditionalBrowserArguments", L""},
+                   {"get_Language", L"zh-CN"},
+                   {"get_TargetCompatibleBrowserVersion", L"999.0.0.0"}};
   EnvironmentHandler handler(IidText::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler);
   HRESULT reported = E_UNEXPECTED;
   LONG optionsReferencesAtCompletion = -1;
@@ -160,16 +62,19 @@ TEST_F(LoaderTest, EnvironmentArrivesLaterThroughTheLoopAndEveryReferenceComesBa
   EXPECT_EQ(options.references(), 0);
 
   // Each options interface was queried, and the first pointer was read again after the later queries.
-  for (const char* query : {"query Options", "query Options2", "query Options3", "query Options4", "query Options5",
-                            "query Options6", "query Options7", "query Options8"})
-    EXPECT_NE(IndexOf(options.notes, query), -1) << query;
-  const int lastQuery = IndexOf(options.notes, "query Options8");
-  EXPECT_NE(IndexOf(options.notes, "get_AdditionalBrowserArguments", lastQuery), -1);
+  const std::vector<std::string> notes = options.Methods();
+  for (const char* query : {"ICoreWebView2EnvironmentOptions", "ICoreWebView2EnvironmentOptions2",
+                            "ICoreWebView2EnvironmentOptions3", "ICoreWebView2EnvironmentOptions4",
+                            "ICoreWebView2EnvironmentOptions5", "ICoreWebView2EnvironmentOptions6",
+                            "ICoreWebView2EnvironmentOptions7", "ICoreWebView2EnvironmentOptions8"})
+    EXPECT_NE(IndexOf(notes, std::string("QueryInterface ") + query), -1) << query;
+  const int lastQuery = IndexOf(notes, "QueryInterface ICoreWebView2EnvironmentOptions8");
+  EXPECT_NE(IndexOf(notes, "get_AdditionalBrowserArguments", lastQuery), -1);
   for (const char* getter : {"get_Language", "get_TargetCompatibleBrowserVersion", "GetCustomSchemeRegistrations",
                              "get_ChannelSearchKind", "get_ReleaseChannels", "get_ScrollBarStyle"})
-    EXPECT_NE(IndexOf(options.notes, getter), -1) << getter;
+    EXPECT_NE(IndexOf(notes, getter), -1) << getter;
   // Every string and array it received went back to CoTaskMemFree.
-  EXPECT_GE(spy.frees(), static_cast<int>(options.handedOut.size()));
+  EXPECT_GE(spy.frees(), static_cast<int>(options.handedOutTexts.size()));
   EXPECT_EQ(spy.liveBlocks(), 0);
 
   LPWSTR version = nullptr;
@@ -185,7 +90,7 @@ TEST_F(LoaderTest, ControllerIsAChildWindowOfTheParentThatFollowsBoundsAndVisibi
   ControllerHandler handler(IidText::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler);
   handler.onInvoke = [&](HRESULT error, ICoreWebView2Controller* made) {
     EXPECT_EQ(error, S_OK);
-    if (made) made->AddRef(), *controller_.out() = made;
+    controller_ = made;
   };
   {
     InsideCall inside;
@@ -297,26 +202,26 @@ TEST_F(LoaderTest, AFailingStepReportsThroughItsHandlerWithNoObject) {
 TEST_F(LoaderTest, WithheldInterfacesAnswerNoInterface) {
   ScopedVariable withhold(L"WEBVIEW2_STANDIN_WITHHOLD", L"environment4, webview15");
   MakeView();
-  EXPECT_TRUE(Query<ICoreWebView2Environment3>(environment_.get(), IidText::ICoreWebView2Environment3));
-  Owned<ICoreWebView2Environment4> environment4;
+  EXPECT_TRUE(Query<ICoreWebView2Environment3>(environment_.Get(), IidText::ICoreWebView2Environment3));
+  ComPtr<ICoreWebView2Environment4> environment4;
   EXPECT_EQ(environment_->QueryInterface(IidOf(IidText::ICoreWebView2Environment4),
-                                         reinterpret_cast<void**>(environment4.out())),
+                                         reinterpret_cast<void**>(environment4.ReleaseAndGetAddressOf())),
             E_NOINTERFACE);
   for (const char* later : {IidText::ICoreWebView2_2, IidText::ICoreWebView2_14, IidText::ICoreWebView2_15}) {
-    Owned<IUnknown> found;
-    EXPECT_EQ(view_->QueryInterface(IidOf(later), reinterpret_cast<void**>(found.out())), E_NOINTERFACE) << later;
+    ComPtr<IUnknown> found;
+    EXPECT_EQ(view_->QueryInterface(IidOf(later), reinterpret_cast<void**>(found.ReleaseAndGetAddressOf())), E_NOINTERFACE) << later;
   }
-  EXPECT_TRUE(Query<ICoreWebView2>(view_.get(), IidText::ICoreWebView2));
+  EXPECT_TRUE(Query<ICoreWebView2>(view_.Get(), IidText::ICoreWebView2));
 }
 
 TEST_F(LoaderTest, EveryVersionOfTheViewIsOnePointer) {
   MakeView();
   for (const char* version :
        {IidText::ICoreWebView2, IidText::ICoreWebView2_2, IidText::ICoreWebView2_9, IidText::ICoreWebView2_15}) {
-    Owned<IUnknown> found = Query<IUnknown>(view_.get(), version);
-    EXPECT_EQ(found.get(), static_cast<IUnknown*>(view_.get())) << version;
+    ComPtr<IUnknown> found = Query<IUnknown>(view_.Get(), version);
+    EXPECT_EQ(found.Get(), static_cast<IUnknown*>(view_.Get())) << version;
   }
-  EXPECT_TRUE(Query<ICoreWebView2Environment4>(environment_.get(), IidText::ICoreWebView2Environment4));
+  EXPECT_TRUE(Query<ICoreWebView2Environment4>(environment_.Get(), IidText::ICoreWebView2Environment4));
 }
 
 TEST(LoaderVersions, AvailableVersionAndComparison) {

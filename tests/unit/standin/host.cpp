@@ -4,37 +4,6 @@
 
 bool g_insideStandInCall = false;
 
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
-  const ULONGLONG deadline = GetTickCount64() + milliseconds;
-  while (!done()) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-      if (done()) return true;
-    }
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return done();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now < 20 ? deadline - now : 20),
-                              QS_ALLINPUT);
-  }
-  return true;
-}
-
-void PumpFor(DWORD milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
-}
-
-ScopedVariable::ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-  wchar_t old[4096];
-  const DWORD length = GetEnvironmentVariableW(name, old, 4096);
-  hadOld_ = length > 0 && length < 4096;
-  if (hadOld_) old_.assign(old, length);
-  SetEnvironmentVariableW(name, value);
-}
-
-ScopedVariable::~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), hadOld_ ? old_.c_str() : nullptr); }
-
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return {};
   const int length =
@@ -61,25 +30,22 @@ void StandInTest::SetUp() {
 
 void StandInTest::TearDown() {
   if (controller_) controller_->Close();
-  view_.reset();
-  controller_.reset();
-  environment_.reset();
+  view_.Reset();
+  controller_.Reset();
+  environment_.Reset();
   PumpFor(50);
   if (parent_) DestroyWindow(parent_);
   if (comReady_) CoUninitialize();
 }
 
-Owned<ICoreWebView2Environment> StandInTest::MakeEnvironment(ICoreWebView2EnvironmentOptions* options) {
+ComPtr<ICoreWebView2Environment> StandInTest::MakeEnvironment(ICoreWebView2EnvironmentOptions* options) {
   TestHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> handler(
       IidText::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler);
-  Owned<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Environment> environment;
   HRESULT result = E_UNEXPECTED;
   handler.onInvoke = [&](HRESULT error, ICoreWebView2Environment* made) {
     result = error;
-    if (made) {
-      made->AddRef();
-      *environment.out() = made;
-    }
+    environment = made;
   };
   {
     InsideCall inside;
@@ -91,16 +57,13 @@ Owned<ICoreWebView2Environment> StandInTest::MakeEnvironment(ICoreWebView2Enviro
   return environment;
 }
 
-Owned<ICoreWebView2Controller> StandInTest::MakeController(ICoreWebView2Environment* environment) {
+ComPtr<ICoreWebView2Controller> StandInTest::MakeController(ICoreWebView2Environment* environment) {
   TestHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> handler(
       IidText::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler);
-  Owned<ICoreWebView2Controller> controller;
+  ComPtr<ICoreWebView2Controller> controller;
   handler.onInvoke = [&](HRESULT error, ICoreWebView2Controller* made) {
     EXPECT_EQ(error, S_OK);
-    if (made) {
-      made->AddRef();
-      *controller.out() = made;
-    }
+    controller = made;
   };
   {
     InsideCall inside;
@@ -114,9 +77,9 @@ Owned<ICoreWebView2Controller> StandInTest::MakeController(ICoreWebView2Environm
 void StandInTest::MakeView() {
   environment_ = MakeEnvironment();
   ASSERT_TRUE(environment_);
-  controller_ = MakeController(environment_.get());
+  controller_ = MakeController(environment_.Get());
   ASSERT_TRUE(controller_);
-  ASSERT_EQ(controller_->get_CoreWebView2(view_.out()), S_OK);
+  ASSERT_EQ(controller_->get_CoreWebView2(view_.ReleaseAndGetAddressOf()), S_OK);
   ASSERT_TRUE(view_);
 
   EventLog& log = log_;

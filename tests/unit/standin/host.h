@@ -6,53 +6,29 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "support/counted_object.h"
 #include "support/iid.h"
+#include "support/pump.h"
+#include "support/scoped_variable.h"
 #include "unit/standin/loader.h"
 #include "webview2/webview2.h"
 
-// Owns one reference.
-template <class T>
-class Owned {
- public:
-  Owned() = default;
-  explicit Owned(T* adopted) : object_(adopted) {}
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  Owned(Owned&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  Owned& operator=(Owned&& other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~Owned() { reset(); }
-  void reset() {
-    if (object_) std::exchange(object_, nullptr)->Release();
-  }
-  T* get() const { return object_; }
-  T* operator->() const { return object_; }
-  T** out() {
-    reset();
-    return &object_;
-  }
-  explicit operator bool() const { return object_ != nullptr; }
+using Microsoft::WRL::ComPtr;
 
- private:
-  T* object_ = nullptr;
-};
-
+// The object's interface that the identifier text names; null when it has none.
 template <class Interface>
-Owned<Interface> Query(IUnknown* object, const char* iidText) {
-  Owned<Interface> found;
-  if (object) object->QueryInterface(IidOf(iidText), reinterpret_cast<void**>(found.out()));
+ComPtr<Interface> Query(IUnknown* object, const char* iidText) {
+  ComPtr<Interface> found;
+  if (object) object->QueryInterface(IidOf(iidText), reinterpret_cast<void**>(found.ReleaseAndGetAddressOf()));
   return found;
 }
 
@@ -86,23 +62,6 @@ class TestHandler<Handler, HandlerInterface<Arguments...>> : public CountedObjec
   }
 };
 
-// Runs the thread's message loop until done() holds or the time is up; answers done().
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
-// Runs the loop for a while, for "nothing more arrives".
-void PumpFor(DWORD milliseconds);
-
-// Sets or clears (null) an environment variable for the duration of a scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const wchar_t* value);
-  ~ScopedVariable();
-
- private:
-  std::wstring name_;
-  std::wstring old_;
-  bool hadOld_;
-};
-
 // The events of one view, in arrival order, as readable lines.
 struct EventLog {
   std::vector<std::string> lines;
@@ -123,8 +82,8 @@ class StandInTest : public ::testing::Test {
   void TearDown() override;
 
   // Each answers null (and fails the test) when the step does not complete.
-  Owned<ICoreWebView2Environment> MakeEnvironment(ICoreWebView2EnvironmentOptions* options = nullptr);
-  Owned<ICoreWebView2Controller> MakeController(ICoreWebView2Environment* environment);
+  ComPtr<ICoreWebView2Environment> MakeEnvironment(ICoreWebView2EnvironmentOptions* options = nullptr);
+  ComPtr<ICoreWebView2Controller> MakeController(ICoreWebView2Environment* environment);
   // environment, controller, view, and the navigation events subscribed into log_.
   void MakeView();
   // Navigates and pumps until NavigationCompleted.
@@ -132,9 +91,9 @@ class StandInTest : public ::testing::Test {
   std::wstring Title();
 
   HWND parent_ = nullptr;
-  Owned<ICoreWebView2Environment> environment_;
-  Owned<ICoreWebView2Controller> controller_;
-  Owned<ICoreWebView2> view_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> view_;
   EventLog log_;
 
   TestHandler<ICoreWebView2NavigationStartingEventHandler> starting_{

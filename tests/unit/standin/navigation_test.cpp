@@ -5,6 +5,7 @@
 
 #include "event_args_interfaces.h"
 #include "unit/standin/host.h"
+#include "support/fakes/recording_fakes.h"
 #include "support/loopback_server.h"
 
 // Navigations of a view made through the exports, against pages served on loopback: the events in
@@ -40,7 +41,7 @@ class NavigationTest : public StandInTest {
 
 TEST_F(NavigationTest, OnePageRaisesTheEventsInTheRuntimesOrder) {
   MakeView();
-  Owned<ICoreWebView2_15> view15 = Query<ICoreWebView2_15>(view_.get(), IidText::ICoreWebView2_15);
+  ComPtr<ICoreWebView2_15> view15 = Query<ICoreWebView2_15>(view_.Get(), IidText::ICoreWebView2_15);
   ASSERT_TRUE(view15);
   TestHandler<ICoreWebView2FaviconChangedEventHandler> favicon(IidText::ICoreWebView2FaviconChangedEventHandler);
   EventRegistrationToken token{};
@@ -127,47 +128,23 @@ TEST_F(NavigationTest, TheNavigationKnobFailsEveryNavigation) {
   EXPECT_NE(log_.lastStatus, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
 }
 
-// Only ICoreWebView2EnvironmentOptions, with the arguments given: the later ones are optional.
-class ArgumentsOnlyOptions : public CountedObject<ICoreWebView2EnvironmentOptions> {
- public:
-  explicit ArgumentsOnlyOptions(std::wstring arguments)
-      : CountedObject({IidText::ICoreWebView2EnvironmentOptions}), arguments_(std::move(arguments)) {}
-  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return Copy(arguments_, value); }
-  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return Copy(L"", value); }
-  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-    return Copy(L"138.0.3351.48", value);
-  }
-  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* value) override {
-    *value = FALSE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return E_NOTIMPL; }
-
- private:
-  static HRESULT Copy(const std::wstring& text, LPWSTR* value) {
-    *value = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
-    wcscpy(*value, text.c_str());
-    return S_OK;
-  }
-  std::wstring arguments_;
-};
-
 TEST_F(NavigationTest, HostNamesMapAsWithTheRuntimesSwitch) {
   const std::wstring rule =
       L"--host-resolver-rules=\"MAP cuixiao.test 127.0.0.1:" + std::to_wstring(server_.port()) + L"\"";
   for (const bool throughOptions : {false, true}) {
     SCOPED_TRACE(throughOptions ? "from the options" : "from WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
     ScopedVariable variable(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", throughOptions ? nullptr : rule.c_str());
-    ArgumentsOnlyOptions options(throughOptions ? L"--lang=zh-CN " + rule : L"");
+    // Only ICoreWebView2EnvironmentOptions: the later ones are optional.
+    FakeOptions options(1);
+    options.texts = {{"get_AdditionalBrowserArguments", throughOptions ? L"--lang=zh-CN " + rule : L""},
+                     {"get_Language", L""},
+                     {"get_TargetCompatibleBrowserVersion", L"138.0.3351.48"}};
     environment_ = MakeEnvironment(&options);
     ASSERT_TRUE(environment_);
     EXPECT_EQ(options.references(), 0);
-    controller_ = MakeController(environment_.get());
+    controller_ = MakeController(environment_.Get());
     ASSERT_TRUE(controller_);
-    ASSERT_EQ(controller_->get_CoreWebView2(view_.out()), S_OK);
+    ASSERT_EQ(controller_->get_CoreWebView2(view_.ReleaseAndGetAddressOf()), S_OK);
     TestHandler<ICoreWebView2NavigationCompletedEventHandler> completed(
         IidText::ICoreWebView2NavigationCompletedEventHandler);
     BOOL success = FALSE;
@@ -184,8 +161,8 @@ TEST_F(NavigationTest, HostNamesMapAsWithTheRuntimesSwitch) {
     EXPECT_EQ(server_.Requests().back().host, "cuixiao.test");
     controller_->Close();
     EXPECT_EQ(completed.references(), 0);
-    view_.reset();
-    controller_.reset();
+    view_.Reset();
+    controller_.Reset();
   }
 }
 
@@ -217,7 +194,7 @@ TEST_F(NavigationTest, BadInputGetsTheRuntimesAnswer) {
   EXPECT_EQ(handler.references(), 0);
 
   // The later versions' events are kept by token alike, though the stand-in never raises them.
-  Owned<ICoreWebView2_15> view15 = Query<ICoreWebView2_15>(view_.get(), IidText::ICoreWebView2_15);
+  ComPtr<ICoreWebView2_15> view15 = Query<ICoreWebView2_15>(view_.Get(), IidText::ICoreWebView2_15);
   ASSERT_TRUE(view15);
   CountedObject<IUnknown> quiet;
   auto* domContentLoaded = reinterpret_cast<ICoreWebView2DOMContentLoadedEventHandler*>(&quiet);
@@ -241,8 +218,8 @@ TEST_F(NavigationTest, CloseEndsTheViewAndLetsGoOfEveryHandler) {
   EXPECT_EQ(view_->Navigate(server_.Uri("/").c_str()), ended);
   LPWSTR title = nullptr;
   EXPECT_EQ(view_->get_DocumentTitle(&title), ended);
-  Owned<ICoreWebView2> again;
-  EXPECT_EQ(controller_->get_CoreWebView2(again.out()), ended);
+  ComPtr<ICoreWebView2> again;
+  EXPECT_EQ(controller_->get_CoreWebView2(again.ReleaseAndGetAddressOf()), ended);
   PumpFor(100);
   EXPECT_EQ(log_.completions, 1) << "nothing more after Close";
 }
@@ -268,9 +245,9 @@ TEST_F(NavigationTest, LettingGoOfEverythingInsideAnEventClosesTheView) {
   ASSERT_NE(child, nullptr);
   bool released = false;
   titleChanged_.onInvoke = [&](ICoreWebView2*, IUnknown*) {
-    view_.reset();
-    controller_.reset();
-    environment_.reset();
+    view_.Reset();
+    controller_.Reset();
+    environment_.Reset();
     released = true;
   };
   ASSERT_EQ(view_->Navigate(server_.Uri("/").c_str()), S_OK);

@@ -252,11 +252,11 @@ TEST_F(ThroughMicrosoftLoader, EachRouteReachesTheExportAndTheEnvironmentArrives
     ScopedInstalledRuntime installed(route.installed ? folder.c_str() : nullptr);
     CallerOptions options;
     EnvironmentHandler handler(IidText::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler);
-    Owned<ICoreWebView2Environment> environment;
+    ComPtr<ICoreWebView2Environment> environment;
     HRESULT reported = E_UNEXPECTED;
     handler.onInvoke = [&](HRESULT error, ICoreWebView2Environment* made) {
       reported = error;
-      if (made) made->AddRef(), *environment.out() = made;
+      environment = made;
     };
     const int calls = CountLines(route.call);
     options.AddRef();
@@ -274,7 +274,7 @@ TEST_F(ThroughMicrosoftLoader, EachRouteReachesTheExportAndTheEnvironmentArrives
     LPWSTR version = nullptr;
     ASSERT_EQ(environment->get_BrowserVersionString(&version), S_OK);
     EXPECT_EQ(TextOf(version), L"138.0.3351.48");
-    environment.reset();
+    environment.Reset();
     PumpUntil([&] { return handler.references() == 0 && options.references() == 0; }, 1000);
     EXPECT_EQ(handler.references(), 0);
     EXPECT_EQ(options.references(), 0);

@@ -48,10 +48,10 @@ using ViewSlotsTest = StandInTest;
 
 TEST_F(ViewSlotsTest, EverySlotOfTheEnvironmentIsItsPublishedMethod) {
   environment_ = MakeEnvironment();
-  Owned<ICoreWebView2Environment4> environment4 =
-      Query<ICoreWebView2Environment4>(environment_.get(), IidText::ICoreWebView2Environment4);
+  ComPtr<ICoreWebView2Environment4> environment4 =
+      Query<ICoreWebView2Environment4>(environment_.Get(), IidText::ICoreWebView2Environment4);
   ASSERT_TRUE(environment4);
-  ExpectSlots(environment4.get(), kEnvironment4);
+  ExpectSlots(environment4.Get(), kEnvironment4);
 }
 
 // On x64 a RECT by value travels by address, so zero arguments would not do for put_Bounds; the
@@ -59,16 +59,16 @@ TEST_F(ViewSlotsTest, EverySlotOfTheEnvironmentIsItsPublishedMethod) {
 TEST_F(ViewSlotsTest, EverySlotOfTheControllerIsItsPublishedMethodOnX86) {
   if (!kStackBytesMeasurable) GTEST_SKIP() << "stack bytes are measured on x86 only";
   MakeView();
-  ExpectSlots(controller_.get(), kController);
+  ExpectSlots(controller_.Get(), kController);
 }
 
 TEST_F(ViewSlotsTest, EverySlotOfTheViewIsItsPublishedMethod) {
   MakeView();
-  Owned<ICoreWebView2_15> view15 = Query<ICoreWebView2_15>(view_.get(), IidText::ICoreWebView2_15);
+  ComPtr<ICoreWebView2_15> view15 = Query<ICoreWebView2_15>(view_.Get(), IidText::ICoreWebView2_15);
   ASSERT_TRUE(view15);
-  ExpectSlots(view_.get(), kWebView);
-  ExpectSlots(view15.get(), kWebViewVersions);
-  ExpectSlots(view15.get(), kWebView15);
+  ExpectSlots(view_.Get(), kWebView);
+  ExpectSlots(view15.Get(), kWebViewVersions);
+  ExpectSlots(view15.Get(), kWebView15);
   // The view still works after every slot was called with nothing.
   NavigateAndWait(L"about:blank");
   EXPECT_TRUE(log_.lastSuccess);

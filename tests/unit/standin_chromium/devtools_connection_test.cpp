@@ -15,23 +15,14 @@
 #include <vector>
 
 #include "support/loopback_socket.h"
+#include "support/pump.h"
 
 namespace {
 
 using Reply = DevToolsConnection::Reply;
 
-bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds = 15000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > milliseconds) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
-
-void PumpFor(DWORD milliseconds) { PumpUntil([] { return false; }, milliseconds); }
+// How long a test waits for what the connection delivers.
+constexpr DWORD kDeliveryLimit = 15000;
 
 // A connection whose deliveries are written down as lines, in the order they came. Every
 // delivery also checks that it did not come from inside a call into the connection.
@@ -269,7 +260,7 @@ TEST(DevToolsConnection, CarriesCommandsRepliesAndEventsInTheOrderTheyCame) {
     // Both go out before the connection stands: they wait for it.
     recorder.Send("Fake.echo", Json::Object({{"x", 1}}), "S1");
     recorder.Send("No.such");
-    ASSERT_TRUE(PumpUntil([&] { return recorder.log.size() >= 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.log.size() >= 4; }, kDeliveryLimit));
     PumpFor(200);
     const std::vector<std::string> expected = {
         R"(event Fake.event {"n":1} @S1)",
@@ -306,7 +297,7 @@ TEST(DevToolsConnection, SkipsAMessageOver64MiBAndCarriesOn) {
   std::vector<std::string> methods;  // not the log: a failure must not print 64 MiB
   recorder.onEvent = [&](const std::string& method) { methods.push_back(method); };
   recorder.Open(chromium.endpoint());
-  ASSERT_TRUE(PumpUntil([&] { return !methods.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !methods.empty(); }, kDeliveryLimit));
   EXPECT_EQ(std::vector<std::string>{"Fake.after"}, methods);
   EXPECT_EQ(0, recorder.lost);
 }
@@ -357,14 +348,14 @@ TEST(DevToolsConnection, LossFailsEveryPendingCommandThenReportsOnce) {
     recorder.Open(endpoint);
     recorder.Send("First.one");
     recorder.Send("Second.one");
-    ASSERT_TRUE(PumpUntil([&] { return recorder.lost > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.lost > 0; }, kDeliveryLimit));
     EXPECT_NE(std::string::npos, recorder.lostWhy.find(entry.why)) << recorder.lostWhy;
     const std::vector<std::string> expected = {"reply First.one failed " + recorder.lostWhy,
                                                "reply Second.one failed " + recorder.lostWhy, "lost"};
     EXPECT_EQ(expected, recorder.log);
 
     recorder.Send("After.loss");
-    ASSERT_TRUE(PumpUntil([&] { return recorder.log.size() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.log.size() == 4; }, kDeliveryLimit));
     EXPECT_EQ(0u, recorder.log[3].find("reply After.loss failed ")) << recorder.log[3];
     PumpFor(100);
     EXPECT_EQ(1, recorder.lost);
@@ -386,7 +377,7 @@ TEST(DevToolsConnection, DestroyedInsideAHandlerDeliversNothingMore) {
     recorder.onEvent = [&](const std::string&) { recorder.connection.reset(); };
     recorder.Open(chromium.endpoint());
     recorder.Send("Fake.command");
-    ASSERT_TRUE(PumpUntil([&] { return !recorder.log.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.log.empty(); }, kDeliveryLimit));
     PumpFor(300);
     EXPECT_EQ(std::vector<std::string>{"event Fake.first null"}, recorder.log);
     chromium.Join();
@@ -398,7 +389,7 @@ TEST(DevToolsConnection, DestroyedInsideAHandlerDeliversNothingMore) {
     recorder.Open(LoopbackEndpoint(ClosedLoopbackPort()));
     recorder.Send("First.one", Json(), {}, [&](const Reply&) { recorder.connection.reset(); });
     recorder.Send("Second.one");
-    ASSERT_TRUE(PumpUntil([&] { return !recorder.log.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.log.empty(); }, kDeliveryLimit));
     PumpFor(200);
     EXPECT_EQ(1u, recorder.log.size());
     EXPECT_EQ(0, recorder.lost);
@@ -444,7 +435,7 @@ class DevToolsChromium : public ::testing::Test {
                     const std::string& sessionId = {}) {
     auto reply = std::make_shared<std::optional<Reply>>();
     connection.Send(method, std::move(params), [reply](const Reply& got) { *reply = got; }, sessionId);
-    EXPECT_TRUE(PumpUntil([&] { return reply->has_value(); })) << method;
+    EXPECT_TRUE(PumpUntil([&] { return reply->has_value(); }, kDeliveryLimit)) << method;
     return reply->value_or(Reply{false, Json(), "no reply"});
   }
 
@@ -468,7 +459,7 @@ TEST_F(DevToolsChromium, AnswersCommandsAndProtocolErrors) {
   Reply version, unknown;
   recorder.Send("Browser.getVersion", Json(), {}, [&](const Reply& reply) { version = reply; });
   recorder.Send("No.such");
-  ASSERT_TRUE(PumpUntil([&] { return recorder.log.size() >= 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return recorder.log.size() >= 2; }, kDeliveryLimit));
   EXPECT_TRUE(version.ok) << version.error;
   EXPECT_EQ("1.3", version.result["protocolVersion"].String());
   EXPECT_NE(std::string::npos, version.result["product"].String().find("Chrome/"));
@@ -490,7 +481,7 @@ TEST_F(DevToolsChromium, EventsOfAFlatSessionCarryItsId) {
   const auto page = OpenPage(connection);
   ASSERT_FALSE(page.second.empty());
   // The browser's own event about the attachment comes without a session.
-  ASSERT_TRUE(PumpUntil([&] { return !attachedSession.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !attachedSession.empty(); }, kDeliveryLimit));
   EXPECT_EQ(page.second, attachedSession);
 
   EXPECT_TRUE(Call(connection, "Page.enable", Json(), page.second).ok);
@@ -502,7 +493,7 @@ TEST_F(DevToolsChromium, EventsOfAFlatSessionCarryItsId) {
       if (event.first == "Page.loadEventFired" && event.second == page.second) return true;
     }
     return false;
-  }));
+  }, kDeliveryLimit));
   for (const auto& event : events) {
     if (event.first == "Target.attachedToTarget") {
       EXPECT_EQ("", event.second);
@@ -536,7 +527,7 @@ TEST_F(DevToolsChromium, DestroyedInsideAReplyHandlerDeliversNothingMore) {
   recorder.Send("Browser.getVersion", Json(), {}, [&](const Reply&) { recorder.connection.reset(); });
   recorder.Send("Target.getTargets");
   recorder.Send("Target.setDiscoverTargets", Json::Object({{"discover", true}}));  // events would follow
-  ASSERT_TRUE(PumpUntil([&] { return !recorder.log.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !recorder.log.empty(); }, kDeliveryLimit));
   PumpFor(500);
   ASSERT_EQ(1u, recorder.log.size());
   EXPECT_EQ(0u, recorder.log[0].find("reply Browser.getVersion ok "));

@@ -1,9 +1,9 @@
 #include "engine/chromium/screencast_frame.h"
-#include "engine/com_held.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <wincodec.h>
+#include <wrl/client.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,19 +27,19 @@ constexpr uint32_t kSentinel = 0x123456;  // what the surface holds where nothin
 
 // The image in WIC's own container format (PNG or JPEG), as Chromium would send it.
 std::vector<BYTE> EncodeImage(REFGUID container, const Image& image) {
-  ComHeld<IWICImagingFactory> factory;
-  ComHeld<IStream> stream;
-  ComHeld<IWICBitmapEncoder> encoder;
-  ComHeld<IWICBitmapFrameEncode> frame;
-  ComHeld<IPropertyBag2> properties;
+  Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+  Microsoft::WRL::ComPtr<IStream> stream;
+  Microsoft::WRL::ComPtr<IWICBitmapEncoder> encoder;
+  Microsoft::WRL::ComPtr<IWICBitmapFrameEncode> frame;
+  Microsoft::WRL::ComPtr<IPropertyBag2> properties;
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()))) ||
-      FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.out())) ||
-      FAILED(factory->CreateEncoder(container, nullptr, encoder.out())) ||
-      FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(frame.out(), properties.out())) ||
-      FAILED(frame->Initialize(properties.get())) ||
+                              IID_IWICImagingFactory, reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()))) ||
+      FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.ReleaseAndGetAddressOf())) ||
+      FAILED(factory->CreateEncoder(container, nullptr, encoder.ReleaseAndGetAddressOf())) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.ReleaseAndGetAddressOf(), properties.ReleaseAndGetAddressOf())) ||
+      FAILED(frame->Initialize(properties.Get())) ||
       FAILED(frame->SetSize(image.width, image.height)) || FAILED(frame->SetPixelFormat(&format))) {
     ADD_FAILURE() << "WIC could not set up the encoder";
     return {};
@@ -65,7 +65,7 @@ std::vector<BYTE> EncodeImage(REFGUID container, const Image& image) {
   ULARGE_INTEGER length = {};
   HGLOBAL memory = nullptr;
   if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &length)) ||
-      FAILED(GetHGlobalFromStream(stream.get(), &memory))) {
+      FAILED(GetHGlobalFromStream(stream.Get(), &memory))) {
     ADD_FAILURE() << "no encoded bytes";
     return {};
   }

@@ -51,51 +51,6 @@ const SlotRow kOptions7[] = {
 };
 const SlotRow kOptions8[] = {{3, "get_ScrollBarStyle", 8}, {4, "put_ScrollBarStyle", 8}};
 
-// All eight options interfaces on one probing fake, as the program's own options object has them.
-class ProbingOptions : public FakeObject<ICoreWebView2EnvironmentOptions>,
-                       public ICoreWebView2EnvironmentOptions2,
-                       public ICoreWebView2EnvironmentOptions3,
-                       public ICoreWebView2EnvironmentOptions4,
-                       public ICoreWebView2EnvironmentOptions5,
-                       public ICoreWebView2EnvironmentOptions6,
-                       public ICoreWebView2EnvironmentOptions7,
-                       public ICoreWebView2EnvironmentOptions8 {
- public:
-  using Base = FakeObject<ICoreWebView2EnvironmentOptions>;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override { return Base::QueryInterface(id, object); }
-  ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
-
-  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_ExclusiveUserDataFolderAccess(BOOL*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_ExclusiveUserDataFolderAccess(BOOL) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_IsCustomCrashReportingEnabled(BOOL*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_IsCustomCrashReportingEnabled(BOOL) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(UINT32*, ICoreWebView2CustomSchemeRegistration***) override {
-    return Record(__func__);
-  }
-  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
-    return Record(__func__);
-  }
-  HRESULT STDMETHODCALLTYPE get_EnableTrackingPrevention(BOOL*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_EnableTrackingPrevention(BOOL) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE*) override { return Record(__func__); }
-  HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE) override { return Record(__func__); }
-};
-
 // The runtime calls into the registrations it is handed through the options.
 const SlotRow kCustomSchemeRegistration[] = {
     {3, "get_SchemeName", 8},
@@ -170,7 +125,7 @@ TEST(DeclaredSlots, DevToolsProtocolEventReceiver) {
 }
 
 TEST(DeclaredSlots, EnvironmentOptions) {
-  ProbingOptions options;
+  FakeOptions options;
   ExpectSlots(static_cast<ICoreWebView2EnvironmentOptions*>(&options), options, kOptions);
   ExpectSlots(static_cast<ICoreWebView2EnvironmentOptions2*>(&options), options, kOptions2);
   ExpectSlots(static_cast<ICoreWebView2EnvironmentOptions3*>(&options), options, kOptions3);
