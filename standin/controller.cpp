@@ -1,8 +1,8 @@
 #include "controller.h"
 
-#include "dispatcher.h"
+#include "base/dispatcher.h"
+#include "base/journal.h"
 #include "event_args.h"
-#include "journal.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "com_ref.h"
-#include "journal.h"
+#include "base/com_ref.h"
+#include "base/journal.h"
 
 // The next token of the process.
 std::int64_t NextEventToken();

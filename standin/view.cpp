@@ -1,8 +1,9 @@
 #include "view.h"
 
-#include "dispatcher.h"
+#include "base/dispatcher.h"
+#include "base/journal.h"
+#include "base/text.h"
 #include "event_args.h"
-#include "journal.h"
 #include "knobs.h"
 #include "navigation_uri.h"
 
@@ -30,7 +31,7 @@ std::function<void(HRESULT, const std::wstring&)> CompleteLater(Handler* handler
   Ref<Handler> completion(handler);
   return [completion, method](HRESULT result, const std::wstring& text) {
     PostToThisThread([completion, method, result, text] {
-      Journalf("%s completes: 0x%08lx %s", method, static_cast<unsigned long>(result), Utf8(text).c_str());
+      Journalf("%s completes: 0x%08lx %s", method, static_cast<unsigned long>(result), ToUtf8(text).c_str());
       if (completion) completion->Invoke(result, text.c_str());
     });
   };
@@ -137,7 +138,7 @@ HRESULT View::Enter(const char* method) {
 // ---- navigation ----
 
 HRESULT View::Navigate(LPCWSTR uri) {
-  Journalf("ICoreWebView2::Navigate %s", uri ? Utf8(uri).c_str() : "(null)");
+  Journalf("ICoreWebView2::Navigate %s", uri ? ToUtf8(uri).c_str() : "(null)");
   if (ended_) return kEnded;
   if (!uri || KindOfUri(uri) == UriKind::kMalformed) return E_INVALIDARG;
   StartNavigation(uri, false);
@@ -167,7 +168,7 @@ HRESULT View::Stop() {
 
 void View::OnPageRequestsNavigation(const std::wstring& uri, bool userInitiated) {
   if (ended_) return;
-  Journalf("page asks for %s%s", Utf8(uri).c_str(), userInitiated ? " (user)" : "");
+  Journalf("page asks for %s%s", ToUtf8(uri).c_str(), userInitiated ? " (user)" : "");
   if (KindOfUri(uri) == UriKind::kMalformed) return;
   StartNavigation(uri, userInitiated);
 }
@@ -251,7 +252,7 @@ void View::RaiseTitleIfChanged() {
   const std::wstring title = engine_ ? engine_->Title() : std::wstring();
   if (title == reportedTitle_) return;
   reportedTitle_ = title;
-  Journalf("title %s", Utf8(title).c_str());
+  Journalf("title %s", ToUtf8(title).c_str());
   documentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
 }
 
@@ -337,7 +338,7 @@ HRESULT View::ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptComple
 }
 
 HRESULT View::AddHostObjectToScript(LPCWSTR name, VARIANT* object) {
-  Journalf("ICoreWebView2::AddHostObjectToScript %s", name ? Utf8(name).c_str() : "(null)");
+  Journalf("ICoreWebView2::AddHostObjectToScript %s", name ? ToUtf8(name).c_str() : "(null)");
   if (ended_) return kEnded;
   if (!name) return E_INVALIDARG;
   if (!object) return E_POINTER;
@@ -350,7 +351,7 @@ HRESULT View::AddHostObjectToScript(LPCWSTR name, VARIANT* object) {
 }
 
 HRESULT View::RemoveHostObjectFromScript(LPCWSTR name) {
-  Journalf("ICoreWebView2::RemoveHostObjectFromScript %s", name ? Utf8(name).c_str() : "(null)");
+  Journalf("ICoreWebView2::RemoveHostObjectFromScript %s", name ? ToUtf8(name).c_str() : "(null)");
   if (ended_) return kEnded;
   if (!name) return E_INVALIDARG;
   // Hold it until the map no longer names it: its Release may call back into the view.

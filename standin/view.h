@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "com_object.h"
+#include "base/com_object.h"
 #include "engine/page_engine.h"
 #include "event_list.h"
 #include "webview2/placeholder_slots.h"

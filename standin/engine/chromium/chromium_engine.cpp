@@ -19,26 +19,29 @@
 #include <string>
 #include <vector>
 
-#include "dispatcher.h"
+#include "base/dispatcher.h"
+#include "base/journal.h"
+#include "base/text.h"
+#include "base/uri.h"
+#include "base/web_error_status.h"
 #include "engine/chromium/clipboard_text.h"
 #include "engine/chromium/devtools_connection.h"
 #include "engine/chromium/host_call.h"
 #include "engine/chromium/key_event.h"
-#include "engine/chromium/net_errors.h"
 #include "engine/chromium/page_cursor.h"
 #include "engine/chromium/page_scripts.h"
 #include "engine/chromium/screencast_frame.h"
 #include "engine/host_rules.h"
-#include "engine/http_fetch.h"
 #include "engine/json.h"
 #include "engine/page_engine.h"
-#include "engine/uri.h"
-#include "journal.h"
 #include "webview2/navigation_completed_args.h"
 
 namespace {
 
 constexpr UINT kInputAnswerMilliseconds = 2000;
+
+// Set as the engine goes, for work posted before that finds it gone.
+using GoneFlag = std::shared_ptr<std::atomic<bool>>;
 
 // The path of an http(s) URL, without its query; empty for any other URL.
 std::wstring PathOf(const std::string& url) {
@@ -333,7 +336,7 @@ class ChromiumEngine : public PageEngine {
 
   // A command to the browser; a failure ends the engine.
   void Browser(const std::string& method, Json params, ResultHandler onResult) {
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     connection_->Send(method, std::move(params),
                       [this, gone, method, onResult](const DevToolsConnection::Reply& reply) {
                         if (gone->load()) return;
@@ -348,7 +351,7 @@ class ChromiumEngine : public PageEngine {
   // A command to this engine's target; replies come only while the engine exists.
   void Session(const std::string& method, Json params, DevToolsConnection::ReplyHandler onReply = nullptr) {
     if (!connection_ || sessionId_.empty()) return;
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     DevToolsConnection::ReplyHandler guarded;
     if (onReply) {
       guarded = [gone, onReply](const DevToolsConnection::Reply& reply) {
@@ -379,7 +382,7 @@ class ChromiumEngine : public PageEngine {
     const unsigned sent = ++inputSent_;
     // Chromium answers once the page has taken the event. An answer that never comes (a renderer
     // swapped out under it) must not hold up every later key.
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     const UINT_PTR timer = PostDelayed(kInputAnswerMilliseconds, [this, gone, sent] {
       if (gone->load() || sent != inputSent_ || !inputInFlight_) return;
       Journalf("engine: no answer to input %u in %u ms", sent, kInputAnswerMilliseconds);
@@ -475,7 +478,7 @@ class ChromiumEngine : public PageEngine {
   void RunWaiting(bool ready) {
     std::vector<std::function<void(bool)>> waiting;
     waiting.swap(waiting_);
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     for (auto& work : waiting) {
       if (gone->load()) return;
       work(ready);
@@ -483,7 +486,7 @@ class ChromiumEngine : public PageEngine {
   }
 
   void PostIfAlive(std::function<void()> work) {
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     PostToThisThread([gone, work] {
       if (!gone->load()) work();
     });
@@ -677,7 +680,7 @@ class ChromiumEngine : public PageEngine {
   void AnswerHostObjectRequest(const std::string& requestId, const Json& request) {
     // The host may end the engine from inside its object's method: answer through a copy of what
     // the answer needs.
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     DevToolsConnection* connection = connection_.get();
     const std::string sessionId = sessionId_;
     const Json answer =
@@ -698,7 +701,7 @@ class ChromiumEngine : public PageEngine {
   PageEngineHost& host_;
   const std::vector<HostRule> rules_;
   std::unique_ptr<DevToolsConnection> connection_;
-  CancelFlag gone_ = std::make_shared<std::atomic<bool>>(false);
+  GoneFlag gone_ = std::make_shared<std::atomic<bool>>(false);
   std::string contextId_, targetId_, sessionId_;
   std::string projectionId_;  // the id of the engine's own document script
   bool ready_ = false;        // the target has taken the engine's set-up

@@ -1,5 +1,7 @@
 #include "engine/chromium/host_call.h"
 
+#include "base/text.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "engine/chromium/key_event.h"
 
+#include "base/text.h"
+
 #include <cwctype>
 
 namespace {

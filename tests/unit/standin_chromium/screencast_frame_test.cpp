@@ -1,5 +1,7 @@
 #include "engine/chromium/screencast_frame.h"
-#include "engine/com_held.h"
+
+#include "base/com_ref.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -27,11 +29,11 @@ constexpr uint32_t kSentinel = 0x123456;  // what the surface holds where nothin
 
 // The image in WIC's own container format (PNG or JPEG), as Chromium would send it.
 std::vector<BYTE> EncodeImage(REFGUID container, const Image& image) {
-  ComHeld<IWICImagingFactory> factory;
-  ComHeld<IStream> stream;
-  ComHeld<IWICBitmapEncoder> encoder;
-  ComHeld<IWICBitmapFrameEncode> frame;
-  ComHeld<IPropertyBag2> properties;
+  Ref<IWICImagingFactory> factory;
+  Ref<IStream> stream;
+  Ref<IWICBitmapEncoder> encoder;
+  Ref<IWICBitmapFrameEncode> frame;
+  Ref<IPropertyBag2> properties;
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()))) ||

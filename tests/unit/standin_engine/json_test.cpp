@@ -1,5 +1,7 @@
 #include "engine/json.h"
 
+#include "base/text.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
