@@ -100,6 +100,11 @@ std::string KeyValueOf(const PageInput& press) {
   return "Unidentified";
 }
 
+bool IsPasteKey(const PageInput& press) {
+  return (press.control && !press.alt && !press.shift && press.virtualKey == 'V') ||
+         (press.shift && !press.control && !press.alt && press.virtualKey == VK_INSERT);
+}
+
 int ModifiersOf(const PageInput& input) {
   return (input.alt ? 1 : 0) | (input.control ? 2 : 0) | (input.shift ? 8 : 0);
 }
