@@ -2,18 +2,20 @@
 
 #include <windows.h>
 
+#include "base/handles.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-HANDLE OpenJournal() {
+FileHandle OpenJournal() {
   wchar_t path[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"WEBVIEW2_STANDIN_JOURNAL", path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return INVALID_HANDLE_VALUE;
-  return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return FileHandle(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 long long Microseconds() {
@@ -30,15 +32,15 @@ long long Microseconds() {
 }  // namespace
 
 void JournalLine(const std::string& text) {
-  static const HANDLE journal = OpenJournal();
-  if (journal == INVALID_HANDLE_VALUE) return;
+  static const FileHandle journal = OpenJournal();
+  if (!journal) return;
   char stamp[48];
   const int stampLength = std::snprintf(stamp, sizeof stamp, "%lld %lu ", Microseconds(), GetCurrentThreadId());
   std::string line(stamp, stampLength);
   line += text;
   line += '\n';
   DWORD written = 0;
-  WriteFile(journal, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  WriteFile(journal.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 void Journalf(const char* format, ...) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/dispatcher.h"
+#include "base/handles.h"
 #include "base/journal.h"
 #include "base/uri.h"
 #include "base/web_error_status.h"
@@ -18,20 +19,6 @@ constexpr int kMaxRedirects = 20;
 constexpr size_t kMaxBody = 64u << 20;
 constexpr int kResolveTimeout = 15000, kConnectTimeout = 15000, kSendTimeout = 30000, kReceiveTimeout = 30000;
 
-class Handle {
- public:
-  explicit Handle(HINTERNET handle = nullptr) : handle_(handle) {}
-  ~Handle() {
-    if (handle_) WinHttpCloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HINTERNET get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
- private:
-  HINTERNET handle_;
-};
 
 FetchResult Failure(unsigned long error) {
   FetchResult result;
@@ -58,7 +45,7 @@ bool IsRedirect(int status) {
 
 // The fetch itself, on the worker thread.
 FetchResult FetchNow(const std::wstring& uri, const std::vector<HostRule>& rules, const CancelFlag& cancel) {
-  Handle session(WinHttpOpen(L"Mozilla/5.0 (Windows NT 10.0) WebView2StandIn", WINHTTP_ACCESS_TYPE_NO_PROXY,
+  InternetHandle session(WinHttpOpen(L"Mozilla/5.0 (Windows NT 10.0) WebView2StandIn", WINHTTP_ACCESS_TYPE_NO_PROXY,
                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return Failure(GetLastError());
   WinHttpSetTimeouts(session.get(), kResolveTimeout, kConnectTimeout, kSendTimeout, kReceiveTimeout);
@@ -77,9 +64,9 @@ FetchResult FetchNow(const std::wstring& uri, const std::vector<HostRule>& rules
     if (targetHost.size() > 2 && targetHost.front() == L'[' && targetHost.back() == L']') {
       targetHost = targetHost.substr(1, targetHost.size() - 2);
     }
-    Handle connection(WinHttpConnect(session.get(), targetHost.c_str(), static_cast<INTERNET_PORT>(target.port), 0));
+    InternetHandle connection(WinHttpConnect(session.get(), targetHost.c_str(), static_cast<INTERNET_PORT>(target.port), 0));
     if (!connection) return Failure(GetLastError());
-    Handle request(WinHttpOpenRequest(connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
+    InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", parts.pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES, parts.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request) return Failure(GetLastError());
     DWORD disable = WINHTTP_DISABLE_REDIRECTS;

@@ -15,20 +15,19 @@ int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) 
 }
 
 std::wstring InstalledCjkFace() {
-  HDC screen = GetDC(nullptr);
+  const WindowDc screen(nullptr);
   std::wstring chosen;
   for (const wchar_t* face : kFaces) {
     LOGFONTW wanted{};
     wanted.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
     bool found = false;
-    EnumFontFamiliesExW(screen, &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(screen.get(), &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
     if (found) {
       chosen = face;
       break;
     }
   }
-  ReleaseDC(nullptr, screen);
   return chosen;
 }
 
@@ -172,28 +171,20 @@ class Builder {
 PageFonts::PageFonts() : face_(InstalledCjkFace()) {
   for (int level = 0; level < 7; ++level) {
     for (int link = 0; link < 2; ++link) {
-      fonts_[level][link] = CreateFontW(-kFontHeights[level], 0, 0, 0, level ? FW_BOLD : FW_NORMAL, FALSE, link, FALSE,
-                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                        DEFAULT_PITCH | FF_DONTCARE, face_.c_str());
-    }
-  }
-}
-
-PageFonts::~PageFonts() {
-  for (auto& level : fonts_) {
-    for (HFONT font : level) {
-      if (font) DeleteObject(font);
+      fonts_[level][link].reset(CreateFontW(-kFontHeights[level], 0, 0, 0, level ? FW_BOLD : FW_NORMAL, FALSE, link,
+                                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                            CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face_.c_str()));
     }
   }
 }
 
 HFONT PageFonts::Font(int headingLevel, bool link) const {
   if (headingLevel < 0 || headingLevel > 6) headingLevel = 0;
-  return fonts_[headingLevel][link ? 1 : 0];
+  return static_cast<HFONT>(fonts_[headingLevel][link ? 1 : 0].get());
 }
 
 PageLayout LayOutPage(const HtmlDocument& document, const PageFonts& fonts, HDC dc, int width) {
-  const HGDIOBJ previous = SelectObject(dc, fonts.Font(0, false));
+  const Selected font(dc, fonts.Font(0, false));
   Builder builder(fonts, dc, width);
   Paragraph paragraph;
   for (const Piece& piece : document.pieces) {
@@ -208,6 +199,5 @@ PageLayout LayOutPage(const HtmlDocument& document, const PageFonts& fonts, HDC 
     paragraph.runs.push_back(&piece);
   }
   builder.Add(paragraph);
-  SelectObject(dc, previous);
   return builder.Finish();
 }

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "engine/builtin/html_document.h"
 
 // The fonts a layout measures and paints with; level 0 is body text, 1..6 the headings.
 class PageFonts {
  public:
   PageFonts();
-  ~PageFonts();
   PageFonts(const PageFonts&) = delete;
   PageFonts& operator=(const PageFonts&) = delete;
 
@@ -24,7 +24,7 @@ class PageFonts {
 
  private:
   std::wstring face_;
-  HFONT fonts_[7][2] = {};
+  GdiObject fonts_[7][2];
 };
 
 struct LineSegment {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/handles.h"
+
 namespace {
 
 constexpr COLORREF kTextColor = RGB(0, 0, 0);
@@ -74,11 +76,9 @@ int PageView::LinkCount() {
   if (stale_ && window_) {
     RECT client{};
     GetClientRect(window_, &client);
-    HDC dc = GetDC(window_);
-    const HGDIOBJ old = SelectObject(dc, fonts_.Font(0, false));
-    EnsureLayout(dc, client.right);
-    SelectObject(dc, old);
-    ReleaseDC(window_, dc);
+    const WindowDc dc(window_);
+    const Selected font(dc.get(), fonts_.Font(0, false));
+    EnsureLayout(dc.get(), client.right);
   }
   return static_cast<int>(links_.size());
 }
@@ -96,10 +96,12 @@ void PageView::Paint(HDC dc, const RECT& client) {
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
   if (width <= 0 || height <= 0) return;
-  HDC buffer = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
-  const HGDIOBJ oldBitmap = SelectObject(buffer, bitmap);
-  const HGDIOBJ oldFont = SelectObject(buffer, fonts_.Font(0, false));
+  const MemoryDc memory(CreateCompatibleDC(dc));
+  const GdiObject bitmap(CreateCompatibleBitmap(dc, width, height));
+  const HDC buffer = memory.get();
+  // Selected before the bitmap and the DC go: their owners were made first, so they end last.
+  const Selected selectedBitmap(buffer, bitmap.get());
+  const Selected selectedFont(buffer, fonts_.Font(0, false));
 
   EnsureLayout(buffer, width);
   viewHeight_ = height;
@@ -130,10 +132,6 @@ void PageView::Paint(HDC dc, const RECT& client) {
     }
   }
   BitBlt(dc, client.left, client.top, width, height, buffer, 0, 0, SRCCOPY);
-  SelectObject(buffer, oldFont);
-  SelectObject(buffer, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(buffer);
 }
 
 void PageView::Scroll(int wheelDelta) {

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "base/dispatcher.h"
+#include "base/handles.h"
 #include "base/journal.h"
 #include "base/text.h"
 #include "engine/chromium/web_socket.h"
@@ -59,13 +60,9 @@ struct DevToolsConnection::State {
   bool closing = false;        // the owner is gone: send what is queued, then close
   bool down = false;           // the socket is finished with; nothing more goes out
   std::string sendFailure;
-  SOCKET socket = INVALID_SOCKET;
+  Socket socket;
 
-  HANDLE threads[2] = {nullptr, nullptr};  // the reader (it connects first) and the writer
-
-  ~State() {
-    if (socket != INVALID_SOCKET) closesocket(socket);
-  }
+  KernelHandle threads[2];  // the reader (it connects first) and the writer
 };
 
 namespace {
@@ -170,21 +167,21 @@ void Lose(const std::shared_ptr<State>& state, std::string why) {
 
 // Connects the WebSocket that /json/version names; answers the socket, with any bytes that came
 // after the handshake in leftover.
-SOCKET ConnectToBrowser(State& state, std::string& leftover, std::string& why) {
+Socket ConnectToBrowser(State& state, std::string& leftover, std::string& why) {
   const std::string endpoint = ToUtf8(state.endpoint);
   std::string body;
-  if (!HttpGet(endpoint, "/json/version", body, why)) return INVALID_SOCKET;
+  if (!HttpGet(endpoint, "/json/version", body, why)) return {};
   const std::optional<Json> version = Json::Parse(body);
   const std::string url = version ? (*version)["webSocketDebuggerUrl"].String() : std::string();
   if (url.compare(0, 5, "ws://") != 0) {
     why = "/json/version from " + endpoint + " names no ws:// webSocketDebuggerUrl";
-    return INVALID_SOCKET;
+    return {};
   }
   {
     Lock lock(state.mutex);
     if (state.closing && state.outbox.empty()) {
       why = "closed before it was open";
-      return INVALID_SOCKET;
+      return {};
     }
   }
   return OpenWebSocket(url, leftover, why);
@@ -195,7 +192,7 @@ void WriteFrames(const std::shared_ptr<State>& state) {
   for (;;) {
     // It starts with the connection and waits for the reader to open the socket.
     state->changed.wait(lock, [&] {
-      return state->down || (state->socket != INVALID_SOCKET && (state->closing || !state->outbox.empty()));
+      return state->down || (state->socket && (state->closing || !state->outbox.empty()));
     });
     if (state->down) return;
     State::Outgoing next;
@@ -206,7 +203,7 @@ void WriteFrames(const std::shared_ptr<State>& state) {
       next.opcode = kClose;  // the owner is gone and everything it sent is out
       next.payload = {static_cast<char>(1000 >> 8), static_cast<char>(1000 & 0xFF)};
     }
-    const SOCKET socket = state->socket;
+    const SOCKET socket = state->socket.get();
     lock.unlock();
     const bool sent = SendAll(socket, WebSocketFrame(next.opcode, next.payload));
     const int error = sent ? 0 : WSAGetLastError();
@@ -261,11 +258,12 @@ void Handle(const std::shared_ptr<State>& state, const std::string& text) {
 void RunConnection(const std::shared_ptr<State>& state) {
   if (!StartWinsock()) return Lose(state, "Winsock did not start");
   std::string leftover, why;
-  const SOCKET socket = ConnectToBrowser(*state, leftover, why);
-  if (socket == INVALID_SOCKET) return Lose(state, why);
+  Socket connected = ConnectToBrowser(*state, leftover, why);
+  if (!connected) return Lose(state, why);
+  const SOCKET socket = connected.get();
   {
     Lock lock(state->mutex);
-    state->socket = socket;
+    state->socket = std::move(connected);
   }
   state->changed.notify_all();
   Journalf("devtools: connected to %ls", state->endpoint.c_str());
@@ -290,10 +288,10 @@ DWORD WINAPI RunThread(void* parameter) {
 }
 
 // The system's own threads, so that the owner can wait for them to end.
-HANDLE StartThread(const std::shared_ptr<State>& state, ThreadBody body) {
+KernelHandle StartThread(const std::shared_ptr<State>& state, ThreadBody body) {
   auto* start = new ThreadStart{state, body};
-  const HANDLE thread = CreateThread(nullptr, 0, RunThread, start, 0, nullptr);
-  if (thread == nullptr) delete start;
+  KernelHandle thread(CreateThread(nullptr, 0, RunThread, start, 0, nullptr));
+  if (!thread) delete start;
   return thread;
 }
 
@@ -306,15 +304,15 @@ DevToolsConnection::DevToolsConnection(const std::wstring& endpoint, EventHandle
   state_->onEvent = std::move(onEvent);
   state_->onLost = std::move(onLost);
   state_->threads[0] = StartThread(state_, RunConnection);
-  if (state_->threads[0] == nullptr) {
+  if (!state_->threads[0]) {
     Lose(state_, "no thread for the connection");
     return;
   }
   state_->threads[1] = StartThread(state_, WriteFrames);
-  if (state_->threads[1] == nullptr) {
+  if (!state_->threads[1]) {
     Lock lock(state_->mutex);
     state_->sendFailure = "no thread to send with";
-    if (state_->socket != INVALID_SOCKET) shutdown(state_->socket, SD_BOTH);
+    if (state_->socket) shutdown(state_->socket.get(), SD_BOTH);
   }
 }
 
@@ -337,17 +335,17 @@ DevToolsConnection::~DevToolsConnection() {
   // that does not is cut off.
   HANDLE threads[2];
   DWORD count = 0;
-  for (HANDLE thread : state.threads) {
-    if (thread != nullptr) threads[count++] = thread;
+  for (const KernelHandle& thread : state.threads) {
+    if (thread) threads[count++] = thread.get();
   }
   if (count > 0 && WaitForMultipleObjects(count, threads, TRUE, kTeardownWait) == WAIT_TIMEOUT) {
     {
       Lock lock(state.mutex);
-      if (state.socket != INVALID_SOCKET) shutdown(state.socket, SD_BOTH);
+      if (state.socket) shutdown(state.socket.get(), SD_BOTH);
     }
     WaitForMultipleObjects(count, threads, TRUE, kTeardownWait);
   }
-  for (DWORD index = 0; index < count; ++index) CloseHandle(threads[index]);
+  for (KernelHandle& thread : state.threads) thread.reset();
 }
 
 void DevToolsConnection::Send(const std::string& method, Json params, ReplyHandler onReply,

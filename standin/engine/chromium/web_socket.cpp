@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/journal.h"
 #include "base/text.h"
@@ -54,11 +55,11 @@ void SetTimeouts(SOCKET socket, DWORD milliseconds) {
   setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds);
 }
 
-SOCKET Connect(const std::string& authority, std::string& why) {
+Socket Connect(const std::string& authority, std::string& why) {
   std::string host, port;
   if (!SplitHostAndPort(authority, host, port)) {
     why = "no host and port in \"" + authority + "\"";
-    return INVALID_SOCKET;
+    return {};
   }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -67,31 +68,30 @@ SOCKET Connect(const std::string& authority, std::string& why) {
   addrinfo* found = nullptr;
   if (const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &found)) {
     why = WinsockErrorText(("cannot resolve " + host).c_str(), error);
-    return INVALID_SOCKET;
+    return {};
   }
   int error = 0;
-  SOCKET connected = INVALID_SOCKET;
-  for (addrinfo* address = found; address && connected == INVALID_SOCKET; address = address->ai_next) {
-    SOCKET candidate = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
-    if (candidate == INVALID_SOCKET) {
+  Socket connected;
+  for (addrinfo* address = found; address && !connected; address = address->ai_next) {
+    Socket candidate(socket(address->ai_family, address->ai_socktype, address->ai_protocol));
+    if (!candidate) {
       error = WSAGetLastError();
       continue;
     }
-    if (connect(candidate, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0) {
-      connected = candidate;
+    if (connect(candidate.get(), address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0) {
+      connected = std::move(candidate);
     } else {
       error = WSAGetLastError();
-      closesocket(candidate);
     }
   }
   freeaddrinfo(found);
-  if (connected == INVALID_SOCKET) {
+  if (!connected) {
     why = WinsockErrorText(("cannot connect to " + authority).c_str(), error);
-    return INVALID_SOCKET;
+    return {};
   }
-  SetTimeouts(connected, kSetupTimeoutMs);
+  SetTimeouts(connected.get(), kSetupTimeoutMs);
   const BOOL noDelay = TRUE;  // commands are small and wait for their replies
-  setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
+  setsockopt(connected.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
   return connected;
 }
 
@@ -219,8 +219,9 @@ bool SendAll(SOCKET socket, const std::string& data) {
 }
 
 bool HttpGet(const std::string& endpoint, const std::string& path, std::string& body, std::string& why) {
-  const SOCKET socket = Connect(endpoint, why);
-  if (socket == INVALID_SOCKET) return false;
+  const Socket connection = Connect(endpoint, why);
+  if (!connection) return false;
+  const SOCKET socket = connection.get();
   HttpResponse response;
   bool ok = Exchange(socket,
                      "GET " + path + " HTTP/1.1\r\nHost: " + endpoint + "\r\nConnection: close\r\n\r\n",
@@ -245,7 +246,6 @@ bool HttpGet(const std::string& endpoint, const std::string& path, std::string& 
       ok = false;
     }
   }
-  closesocket(socket);
   return ok;
 }
 
@@ -257,17 +257,17 @@ bool StartWinsock() {
   return started;
 }
 
-SOCKET OpenWebSocket(const std::string& url, std::string& leftover, std::string& why) {
+Socket OpenWebSocket(const std::string& url, std::string& leftover, std::string& why) {
   const std::string scheme = "ws://";
   if (url.compare(0, scheme.size(), scheme) != 0) {
     why = "\"" + url + "\" is no ws:// URL";
-    return INVALID_SOCKET;
+    return {};
   }
   const std::size_t slash = url.find('/', scheme.size());
   const std::string authority = url.substr(scheme.size(), slash - scheme.size());
   const std::string path = slash == std::string::npos ? "/" : url.substr(slash);
-  const SOCKET socket = Connect(authority, why);
-  if (socket == INVALID_SOCKET) return INVALID_SOCKET;
+  Socket socket = Connect(authority, why);
+  if (!socket) return {};
   unsigned char key[16];
   for (unsigned char& byte : key) byte = static_cast<unsigned char>(NextRandom());
   HttpResponse response;
@@ -276,16 +276,12 @@ SOCKET OpenWebSocket(const std::string& url, std::string& leftover, std::string&
   const std::string upgrade = "GET " + path + " HTTP/1.1\r\nHost: " + authority +
                               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
                               EncodeBase64(key, sizeof key) + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
-  if (!Exchange(socket, upgrade, response, why)) {
-    closesocket(socket);
-    return INVALID_SOCKET;
-  }
+  if (!Exchange(socket.get(), upgrade, response, why)) return {};
   if (response.status != 101 || Header(response, "upgrade") != "websocket") {
     why = "the WebSocket upgrade answered HTTP " + std::to_string(response.status);
-    closesocket(socket);
-    return INVALID_SOCKET;
+    return {};
   }
-  SetTimeouts(socket, 0);  // events may be minutes apart
+  SetTimeouts(socket.get(), 0);  // events may be minutes apart
   leftover = std::move(response.rest);
   return socket;
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "base/handles.h"
+
 enum WebSocketOpcode { kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10 };
 
 // Winsock started once for the process; false when it cannot start.
@@ -22,8 +24,8 @@ std::string WinsockErrorText(const char* what, int error);
 bool HttpGet(const std::string& endpoint, const std::string& path, std::string& body, std::string& why);
 
 // Connects to url (ws://authority/path) and makes the handshake: the socket, with the bytes that
-// came after the handshake in leftover; INVALID_SOCKET with why when it fails.
-SOCKET OpenWebSocket(const std::string& url, std::string& leftover, std::string& why);
+// came after the handshake in leftover; none, with why, when it fails.
+Socket OpenWebSocket(const std::string& url, std::string& leftover, std::string& why);
 
 // One whole frame as a client sends it: FIN set, the payload masked.
 std::string WebSocketFrame(int opcode, const std::string& payload);

@@ -87,13 +87,12 @@ Received ReadFromPeer(const std::string& frames, std::string* head = nullptr) {
   });
   Received received;
   std::string leftover;
-  const SOCKET socket = OpenWebSocket("ws://" + peer.authority() + "/devtools/browser/x", leftover, received.why);
-  if (socket == INVALID_SOCKET) return received;
+  const Socket socket = OpenWebSocket("ws://" + peer.authority() + "/devtools/browser/x", leftover, received.why);
+  if (!socket) return received;
   WebSocketReceiver receiver;
   receiver.onText = [&](const std::string& text) { received.texts.push_back(text); };
   receiver.answer = [&](int opcode, std::string payload) { received.answers.emplace_back(opcode, std::move(payload)); };
-  received.why = ReadWebSocket(socket, std::move(leftover), receiver);
-  closesocket(socket);
+  received.why = ReadWebSocket(socket.get(), std::move(leftover), receiver);
   return received;
 }
 
@@ -164,17 +163,17 @@ TEST(WebSocket, EndsOnABrokenStreamAndSaysWhy) {
 
 TEST(WebSocket, OpenFailsWithTheReason) {
   std::string leftover, why;
-  EXPECT_EQ(INVALID_SOCKET, OpenWebSocket("http://127.0.0.1:1/x", leftover, why));
+  EXPECT_FALSE(OpenWebSocket("http://127.0.0.1:1/x", leftover, why));
   EXPECT_NE(std::string::npos, why.find("no ws:// URL")) << why;
 
   why.clear();
   const std::string closed = "127.0.0.1:" + std::to_string(ClosedLoopbackPort());
-  EXPECT_EQ(INVALID_SOCKET, OpenWebSocket("ws://" + closed + "/x", leftover, why));
+  EXPECT_FALSE(OpenWebSocket("ws://" + closed + "/x", leftover, why));
   EXPECT_EQ(0u, why.find("cannot connect to " + closed)) << why;
 
   why.clear();
   Peer refusing([](SOCKET socket, const std::string&) { Peer::Send(socket, "HTTP/1.1 200 OK\r\n\r\n"); });
-  EXPECT_EQ(INVALID_SOCKET, OpenWebSocket("ws://" + refusing.authority() + "/x", leftover, why));
+  EXPECT_FALSE(OpenWebSocket("ws://" + refusing.authority() + "/x", leftover, why));
   EXPECT_EQ("the WebSocket upgrade answered HTTP 200", why);
 }
 
