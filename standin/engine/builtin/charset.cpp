@@ -1,9 +1,9 @@
 #include "engine/builtin/charset.h"
 
-#include "base/text.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "base/text.h"
 
 namespace {
 

@@ -17,9 +17,7 @@ namespace {
   }
 
 IDispatch* NamedItem(ScriptSession* session, const wchar_t* name) {
-  IDispatch* item = session ? session->NamedItem(name) : nullptr;
-  if (item) item->AddRef();
-  return item;
+  return Ref<IDispatch>(session ? session->NamedItem(name) : nullptr).Detach();
 }
 
 // addEventListener(type, listener) and removeEventListener, the same on window and document.
@@ -248,8 +246,7 @@ class SyncHostObjects : public ScriptObject {
       V_VT(result) = VT_EMPTY;
       return S_OK;
     }
-    object->AddRef();
-    return ReturnObject(result, object);
+    return ReturnObject(result, Ref<IDispatch>(object).Detach());
   }
 
   std::vector<std::wstring> names_;

@@ -1,24 +1,5 @@
 #include "engine/builtin/script_object.h"
 
-HRESULT STDMETHODCALLTYPE ScriptObject::QueryInterface(REFIID id, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch)) {
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE ScriptObject::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-
-ULONG STDMETHODCALLTYPE ScriptObject::Release() {
-  const LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 HRESULT STDMETHODCALLTYPE ScriptObject::GetTypeInfoCount(UINT* count) {
   if (count == nullptr) return E_POINTER;
   *count = 0;
@@ -37,10 +18,7 @@ namespace {
 class MethodReference : public ScriptObject {
  public:
   MethodReference(const ScriptLinkPtr& link, ScriptObject* owner, DISPID id)
-      : ScriptObject(link), owner_(owner), id_(id) {
-    owner_->AddRef();
-  }
-  ~MethodReference() override { owner_->Release(); }
+      : ScriptObject(link), owner_(owner), id_(id) {}
 
  private:
   const Member* Members(size_t& count) const override {
@@ -53,7 +31,7 @@ class MethodReference : public ScriptObject {
                           nullptr, nullptr);
   }
 
-  ScriptObject* owner_;
+  Ref<ScriptObject> owner_;
   const DISPID id_;
 };
 

@@ -8,9 +8,10 @@
 
 #include <string>
 
+#include "base/com_object.h"
 #include "engine/builtin/script_page.h"
 
-class ScriptObject : public IDispatch {
+class ScriptObject : public ComObject<IDispatch> {
  public:
   struct Member {
     const wchar_t* name;
@@ -18,11 +19,8 @@ class ScriptObject : public IDispatch {
     bool method = false;  // read without a call, a method is a callable reference to itself
   };
 
-  explicit ScriptObject(ScriptLinkPtr link) : link_(std::move(link)) {}
+  explicit ScriptObject(ScriptLinkPtr link) : ComObject({kIDispatch}), link_(std::move(link)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
@@ -30,7 +28,7 @@ class ScriptObject : public IDispatch {
                                    EXCEPINFO* exception, UINT* argumentError) override;
 
  protected:
-  virtual ~ScriptObject() = default;
+  ~ScriptObject() override = default;
 
   // The member id for a name; DISPID_UNKNOWN when there is none.
   virtual DISPID MemberId(const std::wstring& name);
@@ -45,8 +43,9 @@ class ScriptObject : public IDispatch {
   const ScriptLinkPtr& Link() const { return link_; }
 
  private:
+  static constexpr char kIDispatch[] = "{00020400-0000-0000-C000-000000000046}";
+
   ScriptLinkPtr link_;
-  LONG references_ = 1;
 };
 
 // Arguments in script order (DISPPARAMS holds them reversed); null past the last one.

@@ -1,12 +1,13 @@
 #include "engine/chromium/host_call.h"
 
-#include "base/text.h"
-
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "base/com_ref.h"
+#include "base/text.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ Json AnswerHostCall(const std::string& body, const std::function<IDispatch*(cons
   LPOLESTR names[] = {&method[0]};
   DISPID id = DISPID_UNKNOWN;
   // The object may go away inside Invoke (the host may end the view): hold it for the call.
-  object->AddRef();
+  const Ref<IDispatch> held(object);
   HRESULT result = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   Json answer;
   if (FAILED(result)) {
@@ -139,6 +140,5 @@ Json AnswerHostCall(const std::string& body, const std::function<IDispatch*(cons
     }
     for (VARIANT& argument : reversed) VariantClear(&argument);
   }
-  object->Release();
   return answer;
 }

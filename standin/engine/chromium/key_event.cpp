@@ -1,8 +1,8 @@
 #include "engine/chromium/key_event.h"
 
-#include "base/text.h"
-
 #include <cwctype>
+
+#include "base/text.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "engine/chromium/screencast_frame.h"
-
 #include "base/com_ref.h"
 #include "base/text.h"
 

@@ -1,5 +1,4 @@
 #include "engine/json.h"
-
 #include "base/text.h"
 
 #include <gtest/gtest.h>
