@@ -1,8 +1,8 @@
 #include "controller.h"
 
-#include "dispatcher.h"
+#include "base/dispatcher.h"
+#include "base/journal.h"
 #include "event_args.h"
-#include "journal.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ HRESULT Controller::SetZoom(double zoomFactor) {
   Ref<Controller> self(this);
   PostToThisThread([self] {
     if (!self->closed_)
-      self->zoomFactorChanged_.Raise(static_cast<ICoreWebView2Controller*>(self.get()),
+      self->onZoomFactorChanged_.Raise(static_cast<ICoreWebView2Controller*>(self.get()),
                                      static_cast<IUnknown*>(nullptr));
   });
   return S_OK;
@@ -120,7 +120,7 @@ void Controller::PageLeavesFocus(bool forward) {
       forward ? COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT : COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS;
   Journalf("MoveFocusRequested %d", static_cast<int>(reason));
   Ref<MoveFocusRequestedArgs> args = MakeObject<MoveFocusRequestedArgs>(reason);
-  moveFocusRequested_.Raise(static_cast<ICoreWebView2Controller*>(this), args.get());
+  onMoveFocusRequested_.Raise(static_cast<ICoreWebView2Controller*>(this), args.get());
   if (closed_ || args->handled() || GetFocus() != window_) return;
   HWND next = GetNextDlgTabItem(GetAncestor(window_, GA_ROOT), window_, forward ? FALSE : TRUE);
   if (next && next != window_ && IsWindowEnabled(next)) {
@@ -155,11 +155,7 @@ HRESULT Controller::Close() {
   if (view_) view_->End();
   if (IsWindow(window_)) DestroyWindow(window_);
   window_ = nullptr;
-  zoomFactorChanged_.Clear();
-  moveFocusRequested_.Clear();
-  gotFocus_.Clear();
-  lostFocus_.Clear();
-  acceleratorKeyPressed_.Clear();
+  STANDIN_CONTROLLER_EVENTS(STANDIN_EVENT_CLEAR)
   return S_OK;
 }
 
@@ -173,23 +169,10 @@ HRESULT Controller::get_CoreWebView2(ICoreWebView2** coreWebView2) {
   return S_OK;
 }
 
-#define STANDIN_CONTROLLER_EVENT(Event, Handler, list)                               \
-  HRESULT Controller::add_##Event(Handler* handler, EventRegistrationToken* token) { \
-    if (closed_) return Enter("add_" #Event);                                        \
-    return list.Add(handler, token);                                                 \
-  }                                                                                  \
-  HRESULT Controller::remove_##Event(EventRegistrationToken token) {                 \
-    if (closed_) return Enter("remove_" #Event);                                     \
-    return list.Remove(token);                                                       \
-  }
-
-STANDIN_CONTROLLER_EVENT(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler, zoomFactorChanged_)
-STANDIN_CONTROLLER_EVENT(MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler, moveFocusRequested_)
-STANDIN_CONTROLLER_EVENT(GotFocus, ICoreWebView2FocusChangedEventHandler, gotFocus_)
-STANDIN_CONTROLLER_EVENT(LostFocus, ICoreWebView2FocusChangedEventHandler, lostFocus_)
-STANDIN_CONTROLLER_EVENT(AcceleratorKeyPressed, ICoreWebView2AcceleratorKeyPressedEventHandler, acceleratorKeyPressed_)
-
-#undef STANDIN_CONTROLLER_EVENT
+#define STANDIN_CONTROLLER_EVENT_METHODS(Event, Handler, opaque) \
+  STANDIN_EVENT_METHODS(Controller, closed_, Event, Handler, opaque)
+STANDIN_CONTROLLER_EVENTS(STANDIN_CONTROLLER_EVENT_METHODS)
+#undef STANDIN_CONTROLLER_EVENT_METHODS
 
 void Controller::PaintWindow(HDC dc, const RECT& client) {
   if (view_) view_->Paint(dc, client);
@@ -210,7 +193,7 @@ void Controller::WindowFocusChanged(bool gotFocus) {
   Ref<Controller> self(this);
   PostToThisThread([self, gotFocus] {
     if (self->closed_) return;
-    auto& list = gotFocus ? self->gotFocus_ : self->lostFocus_;
+    auto& list = gotFocus ? self->onGotFocus_ : self->onLostFocus_;
     list.Raise(static_cast<ICoreWebView2Controller*>(self.get()), static_cast<IUnknown*>(nullptr));
   });
 }

@@ -5,12 +5,20 @@
 
 #include <windows.h>
 
-#include "com_object.h"
+#include "base/com_object.h"
 #include "engine/page_engine.h"
 #include "event_list.h"
 #include "view.h"
 #include "view_window.h"
 #include "webview2/webview2.h"
+
+// The controller's events, each once: X(Event, its handler interface, whether it is opaque here).
+#define STANDIN_CONTROLLER_EVENTS(X)                                               \
+  X(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler, false)          \
+  X(MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler, false)        \
+  X(GotFocus, ICoreWebView2FocusChangedEventHandler, false)                        \
+  X(LostFocus, ICoreWebView2FocusChangedEventHandler, false)                       \
+  X(AcceleratorKeyPressed, ICoreWebView2AcceleratorKeyPressedEventHandler, false)
 
 class Controller : public ComObject<ICoreWebView2Controller>, public ViewWindowOwner {
  public:
@@ -24,28 +32,14 @@ class Controller : public ComObject<ICoreWebView2Controller>, public ViewWindowO
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
   HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* zoomFactor) override;
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double zoomFactor) override;
-  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* handler,
-                                                  EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) override;
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
-  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* handler,
-                                                   EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
-                                         EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
-                                          EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
-                                                      EventRegistrationToken* token) override;
-  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parentWindow) override;
   HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parentWindow) override;
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** coreWebView2) override;
+  STANDIN_CONTROLLER_EVENTS(STANDIN_EVENT_DECLARATIONS)
 
   // ViewWindowOwner
   void PaintWindow(HDC dc, const RECT& client) override;
@@ -68,9 +62,5 @@ class Controller : public ComObject<ICoreWebView2Controller>, public ViewWindowO
   double zoomFactor_ = 1.0;
   bool closed_ = false;
 
-  EventList<ICoreWebView2ZoomFactorChangedEventHandler> zoomFactorChanged_{"ZoomFactorChanged"};
-  EventList<ICoreWebView2MoveFocusRequestedEventHandler> moveFocusRequested_{"MoveFocusRequested"};
-  EventList<ICoreWebView2FocusChangedEventHandler> gotFocus_{"GotFocus"};
-  EventList<ICoreWebView2FocusChangedEventHandler> lostFocus_{"LostFocus"};
-  EventList<ICoreWebView2AcceleratorKeyPressedEventHandler> acceleratorKeyPressed_{"AcceleratorKeyPressed"};
+  STANDIN_CONTROLLER_EVENTS(STANDIN_EVENT_MEMBER)
 };

@@ -1,8 +1,8 @@
 #include "environment.h"
 
+#include "base/dispatcher.h"
+#include "base/journal.h"
 #include "controller.h"
-#include "dispatcher.h"
-#include "journal.h"
 #include "knobs.h"
 #include "runtime_version.h"
 

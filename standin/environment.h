@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "com_object.h"
+#include "base/com_object.h"
 #include "engine/page_engine.h"
 #include "event_list.h"
 #include "webview2/webview2.h"

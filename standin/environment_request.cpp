@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "dispatcher.h"
+#include "base/dispatcher.h"
+#include "base/journal.h"
+#include "base/text.h"
 #include "environment.h"
-#include "journal.h"
 #include "knobs.h"
 #include "options_reader.h"
 
@@ -52,7 +53,7 @@ HRESULT RequestEnvironment(ICoreWebView2EnvironmentOptions* options,
       PageEngineSettings settings;
       settings.browserArguments =
           JoinArguments(RereadBrowserArguments(read), EnvironmentText(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"));
-      Journalf("browser arguments: %s", Utf8(settings.browserArguments).c_str());
+      Journalf("browser arguments: %s", ToUtf8(settings.browserArguments).c_str());
       environment = MakeObject<Environment>(settings);
       result = S_OK;
     }

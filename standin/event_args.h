@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "com_object.h"
+#include "base/com_object.h"
 #include "event_args_interfaces.h"
 #include "webview2/webview2.h"
 

@@ -8,11 +8,12 @@
 #include <eventtoken.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "com_ref.h"
-#include "journal.h"
+#include "base/com_ref.h"
+#include "base/journal.h"
 
 // The next token of the process.
 std::int64_t NextEventToken();
@@ -77,3 +78,29 @@ class EventList {
   const char* name_;
   std::vector<std::pair<std::int64_t, Ref<Handler>>> entries_;
 };
+
+// What an event's list keeps of a handler: the handler interface itself, or for an opaque one (a
+// later version's, declared but not defined) what every handler interface is, IUnknown.
+template <class Handler, bool opaque>
+using KeptHandler = std::conditional_t<opaque, IUnknown, Handler>;
+
+// Expansions of an object's event list, X(Event, Handler, opaque): the list member on<Event>_,
+// the add_ and remove_ declarations, and clearing every list at the end.
+#define STANDIN_EVENT_MEMBER(Event, Handler, opaque) EventList<KeptHandler<Handler, opaque>> on##Event##_{#Event};
+#define STANDIN_EVENT_DECLARATIONS(Event, Handler, opaque)                                        \
+  HRESULT STDMETHODCALLTYPE add_##Event(Handler* handler, EventRegistrationToken* token) override; \
+  HRESULT STDMETHODCALLTYPE remove_##Event(EventRegistrationToken token) override;
+#define STANDIN_EVENT_CLEAR(Event, Handler, opaque) on##Event##_.Clear();
+
+// The add_ and remove_ of one event of Class: once the object has ended (ended true) they answer
+// as every later call does, through Enter, otherwise through the list. An opaque handler is kept
+// as its IUnknown pointer: every handler interface derives from IUnknown alone, so it is the same.
+#define STANDIN_EVENT_METHODS(Class, ended, Event, Handler, opaque)                                  \
+  HRESULT Class::add_##Event(Handler* handler, EventRegistrationToken* token) {                       \
+    if (ended) return Enter("add_" #Event);                                                          \
+    return on##Event##_.Add(reinterpret_cast<KeptHandler<Handler, opaque>*>(handler), token);        \
+  }                                                                                                  \
+  HRESULT Class::remove_##Event(EventRegistrationToken token) {                                      \
+    if (ended) return Enter("remove_" #Event);                                                       \
+    return on##Event##_.Remove(token);                                                               \
+  }

@@ -2,7 +2,8 @@
 
 #include <objbase.h>
 
-#include "journal.h"
+#include "base/journal.h"
+#include "base/text.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ EnvironmentOptionsRead ReadEnvironmentOptions(ICoreWebView2EnvironmentOptions* g
         if (!registrations[i]) continue;
         LPWSTR scheme = nullptr;
         if (SUCCEEDED(registrations[i]->get_SchemeName(&scheme)))
-          Journalf("options: custom scheme %s", Utf8(TakeText(scheme)).c_str());
+          Journalf("options: custom scheme %s", ToUtf8(TakeText(scheme)).c_str());
         registrations[i]->Release();
       }
       CoTaskMemFree(registrations);
@@ -80,8 +81,8 @@ EnvironmentOptionsRead ReadEnvironmentOptions(ICoreWebView2EnvironmentOptions* g
                                                               "ICoreWebView2EnvironmentOptions8"))
     ReadValue(options8.get(), &ICoreWebView2EnvironmentOptions8::get_ScrollBarStyle);
   Journalf("options: arguments \"%s\", language \"%s\", target version \"%s\"",
-           Utf8(read.additionalBrowserArguments).c_str(), Utf8(read.language).c_str(),
-           Utf8(read.targetCompatibleBrowserVersion).c_str());
+           ToUtf8(read.additionalBrowserArguments).c_str(), ToUtf8(read.language).c_str(),
+           ToUtf8(read.targetCompatibleBrowserVersion).c_str());
   return read;
 }
 

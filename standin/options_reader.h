@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "com_ref.h"
+#include "base/com_ref.h"
 #include "webview2/webview2.h"
 
 struct EnvironmentOptionsRead {

@@ -1,8 +1,9 @@
 #include "view.h"
 
-#include "dispatcher.h"
+#include "base/dispatcher.h"
+#include "base/journal.h"
+#include "base/text.h"
 #include "event_args.h"
-#include "journal.h"
 #include "knobs.h"
 #include "navigation_uri.h"
 
@@ -30,7 +31,7 @@ std::function<void(HRESULT, const std::wstring&)> CompleteLater(Handler* handler
   Ref<Handler> completion(handler);
   return [completion, method](HRESULT result, const std::wstring& text) {
     PostToThisThread([completion, method, result, text] {
-      Journalf("%s completes: 0x%08lx %s", method, static_cast<unsigned long>(result), Utf8(text).c_str());
+      Journalf("%s completes: 0x%08lx %s", method, static_cast<unsigned long>(result), ToUtf8(text).c_str());
       if (completion) completion->Invoke(result, text.c_str());
     });
   };
@@ -72,35 +73,7 @@ void View::End() {
   onPageLeavesFocus_ = nullptr;
   current_ = Navigation();
   hostObjects_.clear();
-  navigationStarting_.Clear();
-  contentLoading_.Clear();
-  sourceChanged_.Clear();
-  historyChanged_.Clear();
-  navigationCompleted_.Clear();
-  frameNavigationStarting_.Clear();
-  frameNavigationCompleted_.Clear();
-  scriptDialogOpening_.Clear();
-  permissionRequested_.Clear();
-  processFailed_.Clear();
-  webMessageReceived_.Clear();
-  newWindowRequested_.Clear();
-  documentTitleChanged_.Clear();
-  containsFullScreenElementChanged_.Clear();
-  webResourceRequested_.Clear();
-  windowCloseRequested_.Clear();
-  faviconChanged_.Clear();
-  webResourceResponseReceived_.Clear();
-  dOMContentLoaded_.Clear();
-  frameCreated_.Clear();
-  downloadStarting_.Clear();
-  clientCertificateRequested_.Clear();
-  isMutedChanged_.Clear();
-  isDocumentPlayingAudioChanged_.Clear();
-  isDefaultDownloadDialogOpenChanged_.Clear();
-  basicAuthenticationRequested_.Clear();
-  contextMenuRequested_.Clear();
-  statusBarTextChanged_.Clear();
-  serverCertificateErrorDetected_.Clear();
+  STANDIN_VIEW_EVENTS(STANDIN_EVENT_CLEAR)
 }
 
 void View::Paint(HDC dc, const RECT& client) {
@@ -137,7 +110,7 @@ HRESULT View::Enter(const char* method) {
 // ---- navigation ----
 
 HRESULT View::Navigate(LPCWSTR uri) {
-  Journalf("ICoreWebView2::Navigate %s", uri ? Utf8(uri).c_str() : "(null)");
+  Journalf("ICoreWebView2::Navigate %s", uri ? ToUtf8(uri).c_str() : "(null)");
   if (ended_) return kEnded;
   if (!uri || KindOfUri(uri) == UriKind::kMalformed) return E_INVALIDARG;
   StartNavigation(uri, false);
@@ -167,7 +140,7 @@ HRESULT View::Stop() {
 
 void View::OnPageRequestsNavigation(const std::wstring& uri, bool userInitiated) {
   if (ended_) return;
-  Journalf("page asks for %s%s", Utf8(uri).c_str(), userInitiated ? " (user)" : "");
+  Journalf("page asks for %s%s", ToUtf8(uri).c_str(), userInitiated ? " (user)" : "");
   if (KindOfUri(uri) == UriKind::kMalformed) return;
   StartNavigation(uri, userInitiated);
 }
@@ -190,7 +163,7 @@ void View::BeginNavigation(const std::wstring& uri, bool userInitiated, std::uin
     if (ended_) return;
   }
   Ref<NavigationStartingArgs> args = MakeObject<NavigationStartingArgs>(uri, userInitiated, id);
-  navigationStarting_.Raise(static_cast<ICoreWebView2*>(this), args.get());
+  onNavigationStarting_.Raise(static_cast<ICoreWebView2*>(this), args.get());
   if (ended_) return;
   if (args->cancelled()) {
     CompleteNavigation(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
@@ -228,13 +201,13 @@ void View::OnContentLoading(bool isErrorPage) {
   if (source_ != current_.uri) {
     source_ = current_.uri;
     Ref<SourceChangedArgs> sourceArgs = MakeObject<SourceChangedArgs>(true);
-    sourceChanged_.Raise(static_cast<ICoreWebView2*>(this), sourceArgs.get());
+    onSourceChanged_.Raise(static_cast<ICoreWebView2*>(this), sourceArgs.get());
     if (ended_ || current_.id != id) return;
   }
   Ref<ContentLoadingArgs> loadingArgs = MakeObject<ContentLoadingArgs>(isErrorPage, id);
-  contentLoading_.Raise(static_cast<ICoreWebView2*>(this), loadingArgs.get());
+  onContentLoading_.Raise(static_cast<ICoreWebView2*>(this), loadingArgs.get());
   if (ended_ || current_.id != id) return;
-  historyChanged_.Raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  onHistoryChanged_.Raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
   if (ended_ || current_.id != id) return;
   RaiseTitleIfChanged();
 }
@@ -251,8 +224,8 @@ void View::RaiseTitleIfChanged() {
   const std::wstring title = engine_ ? engine_->Title() : std::wstring();
   if (title == reportedTitle_) return;
   reportedTitle_ = title;
-  Journalf("title %s", Utf8(title).c_str());
-  documentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  Journalf("title %s", ToUtf8(title).c_str());
+  onDocumentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
 }
 
 void View::OnLoadFinished(bool success, int webErrorStatus, int httpStatus) {
@@ -279,13 +252,13 @@ void View::CompleteNavigation(std::uint64_t id, bool success, COREWEBVIEW2_WEB_E
   Journalf("navigation %llu completes: success %d, web error status %d", static_cast<unsigned long long>(id),
            success ? 1 : 0, static_cast<int>(status));
   Ref<NavigationCompletedArgs> args = MakeObject<NavigationCompletedArgs>(success, status, id);
-  navigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.get());
+  onNavigationCompleted_.Raise(static_cast<ICoreWebView2*>(this), args.get());
 }
 
 void View::RaiseFaviconIfChanged(const std::wstring& favicon) {
   if (favicon == favicon_) return;
   favicon_ = favicon;
-  faviconChanged_.Raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  onFaviconChanged_.Raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
 }
 
 // ---- properties ----
@@ -337,7 +310,7 @@ HRESULT View::ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptComple
 }
 
 HRESULT View::AddHostObjectToScript(LPCWSTR name, VARIANT* object) {
-  Journalf("ICoreWebView2::AddHostObjectToScript %s", name ? Utf8(name).c_str() : "(null)");
+  Journalf("ICoreWebView2::AddHostObjectToScript %s", name ? ToUtf8(name).c_str() : "(null)");
   if (ended_) return kEnded;
   if (!name) return E_INVALIDARG;
   if (!object) return E_POINTER;
@@ -350,7 +323,7 @@ HRESULT View::AddHostObjectToScript(LPCWSTR name, VARIANT* object) {
 }
 
 HRESULT View::RemoveHostObjectFromScript(LPCWSTR name) {
-  Journalf("ICoreWebView2::RemoveHostObjectFromScript %s", name ? Utf8(name).c_str() : "(null)");
+  Journalf("ICoreWebView2::RemoveHostObjectFromScript %s", name ? ToUtf8(name).c_str() : "(null)");
   if (ended_) return kEnded;
   if (!name) return E_INVALIDARG;
   // Hold it until the map no longer names it: its Release may call back into the view.
@@ -379,69 +352,10 @@ HRESULT View::GetFavicon(COREWEBVIEW2_FAVICON_IMAGE_FORMAT, ICoreWebView2GetFavi
 
 // ---- events ----
 
-#define STANDIN_VIEW_EVENT(Event, Handler, list)                               \
-  HRESULT View::add_##Event(Handler* handler, EventRegistrationToken* token) { \
-    if (ended_) return Enter("add_" #Event);                                   \
-    return list.Add(handler, token);                                           \
-  }                                                                            \
-  HRESULT View::remove_##Event(EventRegistrationToken token) {                 \
-    if (ended_) return Enter("remove_" #Event);                                \
-    return list.Remove(token);                                                 \
-  }
-
-STANDIN_VIEW_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, navigationStarting_)
-STANDIN_VIEW_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, contentLoading_)
-STANDIN_VIEW_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler, sourceChanged_)
-STANDIN_VIEW_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler, historyChanged_)
-STANDIN_VIEW_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, navigationCompleted_)
-STANDIN_VIEW_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler, frameNavigationStarting_)
-STANDIN_VIEW_EVENT(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler, frameNavigationCompleted_)
-STANDIN_VIEW_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler, scriptDialogOpening_)
-STANDIN_VIEW_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler, permissionRequested_)
-STANDIN_VIEW_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, processFailed_)
-STANDIN_VIEW_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, webMessageReceived_)
-STANDIN_VIEW_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, newWindowRequested_)
-STANDIN_VIEW_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler, documentTitleChanged_)
-STANDIN_VIEW_EVENT(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler,
-                   containsFullScreenElementChanged_)
-STANDIN_VIEW_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, webResourceRequested_)
-STANDIN_VIEW_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, windowCloseRequested_)
-STANDIN_VIEW_EVENT(FaviconChanged, ICoreWebView2FaviconChangedEventHandler, faviconChanged_)
-
-#undef STANDIN_VIEW_EVENT
-
-// Every handler interface derives from IUnknown alone, so its pointer is its IUnknown pointer.
-#define STANDIN_VIEW_QUIET_EVENT(Event, Handler, list)                         \
-  HRESULT View::add_##Event(Handler* handler, EventRegistrationToken* token) { \
-    if (ended_) return Enter("add_" #Event);                                   \
-    return list.Add(reinterpret_cast<IUnknown*>(handler), token);              \
-  }                                                                            \
-  HRESULT View::remove_##Event(EventRegistrationToken token) {                 \
-    if (ended_) return Enter("remove_" #Event);                                \
-    return list.Remove(token);                                                 \
-  }
-
-STANDIN_VIEW_QUIET_EVENT(WebResourceResponseReceived, ICoreWebView2WebResourceResponseReceivedEventHandler,
-                         webResourceResponseReceived_)
-STANDIN_VIEW_QUIET_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler, dOMContentLoaded_)
-STANDIN_VIEW_QUIET_EVENT(FrameCreated, ICoreWebView2FrameCreatedEventHandler, frameCreated_)
-STANDIN_VIEW_QUIET_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, downloadStarting_)
-STANDIN_VIEW_QUIET_EVENT(ClientCertificateRequested, ICoreWebView2ClientCertificateRequestedEventHandler,
-                         clientCertificateRequested_)
-STANDIN_VIEW_QUIET_EVENT(IsMutedChanged, ICoreWebView2IsMutedChangedEventHandler, isMutedChanged_)
-STANDIN_VIEW_QUIET_EVENT(IsDocumentPlayingAudioChanged, ICoreWebView2IsDocumentPlayingAudioChangedEventHandler,
-                         isDocumentPlayingAudioChanged_)
-STANDIN_VIEW_QUIET_EVENT(IsDefaultDownloadDialogOpenChanged,
-                         ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler,
-                         isDefaultDownloadDialogOpenChanged_)
-STANDIN_VIEW_QUIET_EVENT(BasicAuthenticationRequested, ICoreWebView2BasicAuthenticationRequestedEventHandler,
-                         basicAuthenticationRequested_)
-STANDIN_VIEW_QUIET_EVENT(ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler, contextMenuRequested_)
-STANDIN_VIEW_QUIET_EVENT(StatusBarTextChanged, ICoreWebView2StatusBarTextChangedEventHandler, statusBarTextChanged_)
-STANDIN_VIEW_QUIET_EVENT(ServerCertificateErrorDetected, ICoreWebView2ServerCertificateErrorDetectedEventHandler,
-                         serverCertificateErrorDetected_)
-
-#undef STANDIN_VIEW_QUIET_EVENT
+#define STANDIN_VIEW_EVENT_METHODS(Event, Handler, opaque) \
+  STANDIN_EVENT_METHODS(View, ended_, Event, Handler, opaque)
+STANDIN_VIEW_EVENTS(STANDIN_VIEW_EVENT_METHODS)
+#undef STANDIN_VIEW_EVENT_METHODS
 
 // ---- what the stand-in does not do ----
 

@@ -1,15 +1,10 @@
 #include "engine/host_rules.h"
 
-#include <cwctype>
-
-#include "engine/uri.h"
+#include "base/text.h"
+#include "base/uri.h"
 
 namespace {
 
-std::wstring Lower(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-  return text;
-}
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
@@ -52,25 +47,12 @@ std::wstring LastSwitchValue(const std::wstring& arguments, const std::wstring& 
   return value;
 }
 
-// "host", "host:port", "[v6]" or "[v6]:port"; false when the port is not a number in range.
+// "host", "host:port", "[v6]" or "[v6]:port"; false when the port is not a number in range. An
+// IPv6 target keeps its brackets, as a connection names it.
 bool SplitTarget(const std::wstring& target, HostRule& rule) {
-  std::wstring host = target;
-  std::wstring port;
-  if (!target.empty() && target[0] == L'[') {
-    const size_t close = target.find(L']');
-    if (close == std::wstring::npos) return false;
-    host = target.substr(0, close + 1);
-    if (close + 1 < target.size()) {
-      if (target[close + 1] != L':') return false;
-      port = target.substr(close + 2);
-    }
-  } else {
-    const size_t colon = target.rfind(L':');
-    if (colon != std::wstring::npos) {
-      host = target.substr(0, colon);
-      port = target.substr(colon + 1);
-    }
-  }
+  std::wstring host, port;
+  if (!SplitAuthority(target, host, port)) return false;
+  if (!target.empty() && target[0] == L'[') host = L"[" + host + L"]";
   if (host.empty()) return false;
   rule.targetHost = host;
   rule.targetPort = 0;

@@ -61,6 +61,3 @@ class Json {
   std::vector<Member> members_;
 };
 
-// UTF-8 and UTF-16 both ways; invalid sequences become U+FFFD.
-std::string ToUtf8(std::wstring_view text);
-std::wstring FromUtf8(std::string_view text);

@@ -2,8 +2,10 @@
 """The stated arrows between the parts, checked on every quoted #include.
 
 A folder's `include_rules` file names, one per line after a '+', the folders (repository paths,
-with what lies below them) whose headers its files may include beside their own folder's; a
-folder without one takes its nearest parent's list, but not the parent's own files. An include is found as the compiler finds it: beside the file first, then under
+with what lies below them) whose headers its files may include beside their own folder's, and
+after a '-' a folder below one of those that they may not; the longest folder that names an
+include decides. A folder without the file takes its nearest parent's list, but not the parent's
+own files. An include is found as the compiler finds it: beside the file first, then under
 the include roots. Angle-bracket includes (the C++ library, Windows, GoogleTest) are not looked at.
 Prints every include that breaks a rule, and fails when there is one.
 """
@@ -26,8 +28,8 @@ def rules_of(top, folder, cache={}):
         with open(path, encoding="utf-8") as rules:
             for line in rules:
                 line = line.strip()
-                if line.startswith("+"):
-                    allowed.append(line[1:].strip().rstrip("/"))
+                if line[:1] in ("+", "-"):
+                    allowed.append((line[0] == "+", line[1:].strip().rstrip("/")))
         found = (folder, allowed)
     elif folder in ("", "."):
         found = None
@@ -48,6 +50,12 @@ def resolve(top, folder, included):
 
 def within(path, folder):
     return path == folder or path.startswith(folder + "/")
+
+
+def permitted(path, rules):
+    """Whether the longest rule folder that holds path is a '+' one."""
+    matching = [(len(folder), allow) for allow, folder in rules if within(path, folder)]
+    return bool(matching) and max(matching)[1]
 
 
 def main():
@@ -71,7 +79,7 @@ def main():
                     target = resolve(top, folder, included)
                     if target is None:
                         broken.append(f"{source}: \"{included}\" is no file of the repository")
-                    elif os.path.dirname(target) != folder and not any(within(target, a) for a in allowed):
+                    elif os.path.dirname(target) != folder and not permitted(target, allowed):
                         broken.append(f"{source}: \"{included}\" ({target}) is not among the arrows of {rules[0]}")
     for line in broken:
         print(line)

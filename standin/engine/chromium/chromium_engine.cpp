@@ -19,88 +19,31 @@
 #include <string>
 #include <vector>
 
-#include "dispatcher.h"
+#include "base/dispatcher.h"
+#include "base/journal.h"
+#include "base/text.h"
+#include "base/uri.h"
+#include "base/web_error_status.h"
 #include "engine/chromium/clipboard_text.h"
 #include "engine/chromium/devtools_connection.h"
+#include "engine/chromium/fetch_requests.h"
 #include "engine/chromium/host_call.h"
 #include "engine/chromium/key_event.h"
-#include "engine/chromium/net_errors.h"
+#include "engine/chromium/mouse_event.h"
 #include "engine/chromium/page_cursor.h"
 #include "engine/chromium/page_scripts.h"
 #include "engine/chromium/screencast_frame.h"
 #include "engine/host_rules.h"
-#include "engine/http_fetch.h"
 #include "engine/json.h"
 #include "engine/page_engine.h"
-#include "engine/uri.h"
-#include "journal.h"
 #include "webview2/navigation_completed_args.h"
 
 namespace {
 
 constexpr UINT kInputAnswerMilliseconds = 2000;
 
-// The path of an http(s) URL, without its query; empty for any other URL.
-std::wstring PathOf(const std::string& url) {
-  HttpUri parts;
-  if (!SplitHttpUri(FromUtf8(url), parts)) return std::wstring();
-  return parts.pathAndQuery.substr(0, parts.pathAndQuery.find(L'?'));
-}
-
-// The body of a paused request: postData, or the bytes of its postDataEntries.
-std::string PostDataOf(const Json& request) {
-  if (request.Has("postData")) return request["postData"].String();
-  std::string body;
-  for (const Json& entry : request["postDataEntries"].Items()) {
-    std::vector<BYTE> bytes;
-    if (DecodeBase64(entry["bytes"].String(), &bytes)) body.append(bytes.begin(), bytes.end());
-  }
-  return body;
-}
-
-// Where a request to url really goes under the host rules; url itself when no rule applies.
-// notFound is set for a host the rules make unresolvable.
-std::string MappedUrl(const std::vector<HostRule>& rules, const std::string& url, bool* notFound) {
-  *notFound = false;
-  HttpUri parts;
-  if (rules.empty() || !SplitHttpUri(FromUtf8(url), parts)) return url;
-  const HostTarget target = MapHost(rules, parts.host, parts.port);
-  if (target.notFound) {
-    *notFound = true;
-    return url;
-  }
-  if (target.host == parts.host && target.port == parts.port) return url;
-  const std::wstring fragmentless = (parts.secure ? L"https://" : L"http://") + target.host + L":" +
-                                    std::to_wstring(target.port) + parts.pathAndQuery;
-  return ToUtf8(fragmentless);
-}
-
-// The Fetch patterns: every document (to see the page's own navigations), the host-object
-// requests, and everything on a mapped host.
-Json FetchPatterns(const std::vector<HostRule>& rules) {
-  Json patterns = Json::Array();
-  patterns.Push(Json::Object({{"urlPattern", "*"}, {"resourceType", "Document"}}));
-  patterns.Push(Json::Object({{"urlPattern", std::string("*") + kHostCallPath + "*"}}));
-  for (const HostRule& rule : rules) {
-    const std::string host = ToUtf8(rule.pattern);
-    patterns.Push(Json::Object({{"urlPattern", "*://" + host + "/*"}}));
-    patterns.Push(Json::Object({{"urlPattern", "*://" + host + ":*"}}));
-  }
-  return patterns;
-}
-
-const char* ButtonName(PageInput::Button button) {
-  switch (button) {
-    case PageInput::Button::kLeft:
-      return "left";
-    case PageInput::Button::kMiddle:
-      return "middle";
-    case PageInput::Button::kRight:
-      return "right";
-    default:
-      return "none";
-  }
-}
+// Set as the engine goes, for work posted before that finds it gone.
+using GoneFlag = std::shared_ptr<std::atomic<bool>>;
 
 class ChromiumEngine : public PageEngine {
  public:
@@ -245,32 +188,13 @@ class ChromiumEngine : public PageEngine {
     switch (input.kind) {
       case Kind::kMouseDown:
       case Kind::kMouseUp:
-      case Kind::kMouseMove: {
-        const char* type = input.kind == Kind::kMouseDown ? "mousePressed"
-                           : input.kind == Kind::kMouseUp ? "mouseReleased"
-                                                          : "mouseMoved";
-        Json params = Json::Object({{"type", type},
-                                    {"x", static_cast<double>(input.point.x)},
-                                    {"y", static_cast<double>(input.point.y)},
-                                    {"button", ButtonName(input.button)},
-                                    {"modifiers", ModifiersOf(input)}});
-        if (input.kind != Kind::kMouseMove) params.Set("clickCount", 1);
-        QueueInput("Input.dispatchMouseEvent", std::move(params), input.kind == Kind::kMouseMove);
-        break;
-      }
+      case Kind::kMouseMove:
       case Kind::kWheel:
-        QueueInput("Input.dispatchMouseEvent", Json::Object({{"type", "mouseWheel"},
-                                                             {"x", static_cast<double>(input.point.x)},
-                                                             {"y", static_cast<double>(input.point.y)},
-                                                             {"deltaX", 0},
-                                                             {"deltaY", static_cast<double>(-input.wheelDelta)},
-                                                             {"modifiers", ModifiersOf(input)}}));
+        QueueInput("Input.dispatchMouseEvent", MouseEventParams(input), input.kind == Kind::kMouseMove);
         break;
       case Kind::kKeyDown: {
         // Chromium keeps its own clipboard: a paste first gets the Windows clipboard's text there.
-        const bool paste = (input.control && !input.alt && !input.shift && input.virtualKey == 'V') ||
-                           (input.shift && !input.control && !input.alt && input.virtualKey == VK_INSERT);
-        if (paste && !input.repeat) {
+        if (IsPasteKey(input) && !input.repeat) {
           if (std::optional<std::wstring> text = ReadClipboardText(window_)) {
             QueueInput("Runtime.evaluate",
                        Json::Object({{"expression", PutOnClipboardScript(*text)}, {"userGesture", true}}));
@@ -333,7 +257,7 @@ class ChromiumEngine : public PageEngine {
 
   // A command to the browser; a failure ends the engine.
   void Browser(const std::string& method, Json params, ResultHandler onResult) {
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     connection_->Send(method, std::move(params),
                       [this, gone, method, onResult](const DevToolsConnection::Reply& reply) {
                         if (gone->load()) return;
@@ -348,7 +272,7 @@ class ChromiumEngine : public PageEngine {
   // A command to this engine's target; replies come only while the engine exists.
   void Session(const std::string& method, Json params, DevToolsConnection::ReplyHandler onReply = nullptr) {
     if (!connection_ || sessionId_.empty()) return;
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     DevToolsConnection::ReplyHandler guarded;
     if (onReply) {
       guarded = [gone, onReply](const DevToolsConnection::Reply& reply) {
@@ -379,7 +303,7 @@ class ChromiumEngine : public PageEngine {
     const unsigned sent = ++inputSent_;
     // Chromium answers once the page has taken the event. An answer that never comes (a renderer
     // swapped out under it) must not hold up every later key.
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     const UINT_PTR timer = PostDelayed(kInputAnswerMilliseconds, [this, gone, sent] {
       if (gone->load() || sent != inputSent_ || !inputInFlight_) return;
       Journalf("engine: no answer to input %u in %u ms", sent, kInputAnswerMilliseconds);
@@ -475,7 +399,7 @@ class ChromiumEngine : public PageEngine {
   void RunWaiting(bool ready) {
     std::vector<std::function<void(bool)>> waiting;
     waiting.swap(waiting_);
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     for (auto& work : waiting) {
       if (gone->load()) return;
       work(ready);
@@ -483,7 +407,7 @@ class ChromiumEngine : public PageEngine {
   }
 
   void PostIfAlive(std::function<void()> work) {
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     PostToThisThread([gone, work] {
       if (!gone->load()) work();
     });
@@ -677,7 +601,7 @@ class ChromiumEngine : public PageEngine {
   void AnswerHostObjectRequest(const std::string& requestId, const Json& request) {
     // The host may end the engine from inside its object's method: answer through a copy of what
     // the answer needs.
-    const CancelFlag gone = gone_;
+    const GoneFlag gone = gone_;
     DevToolsConnection* connection = connection_.get();
     const std::string sessionId = sessionId_;
     const Json answer =
@@ -698,7 +622,7 @@ class ChromiumEngine : public PageEngine {
   PageEngineHost& host_;
   const std::vector<HostRule> rules_;
   std::unique_ptr<DevToolsConnection> connection_;
-  CancelFlag gone_ = std::make_shared<std::atomic<bool>>(false);
+  GoneFlag gone_ = std::make_shared<std::atomic<bool>>(false);
   std::string contextId_, targetId_, sessionId_;
   std::string projectionId_;  // the id of the engine's own document script
   bool ready_ = false;        // the target has taken the engine's set-up

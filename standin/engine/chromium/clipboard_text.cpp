@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/handles.h"
+
 namespace {
 
 // Another program may hold the clipboard for a moment: a few tries.
@@ -32,15 +34,15 @@ bool WriteClipboardText(HWND owner, const std::wstring& text) {
   if (!Open(owner)) return false;
   EmptyClipboard();
   const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  GlobalMemory data(GlobalAlloc(GMEM_MOVEABLE, bytes));
   bool placed = false;
   if (data) {
-    if (void* chars = GlobalLock(data)) {
+    if (void* chars = GlobalLock(data.get())) {
       std::memcpy(chars, text.c_str(), bytes);
-      GlobalUnlock(data);
-      placed = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+      GlobalUnlock(data.get());
+      placed = SetClipboardData(CF_UNICODETEXT, data.get()) != nullptr;
+      if (placed) data.release();  // the clipboard owns it only once placed
     }
-    if (!placed) GlobalFree(data);  // the clipboard owns it only once placed
   }
   CloseClipboard();
   return placed;

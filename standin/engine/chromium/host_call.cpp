@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/com_ref.h"
+#include "base/text.h"
+
 namespace {
 
 Json Failure(HRESULT error, const char* message) {
@@ -97,7 +100,7 @@ Json AnswerHostCall(const std::string& body, const std::function<IDispatch*(cons
   LPOLESTR names[] = {&method[0]};
   DISPID id = DISPID_UNKNOWN;
   // The object may go away inside Invoke (the host may end the view): hold it for the call.
-  object->AddRef();
+  const Ref<IDispatch> held(object);
   HRESULT result = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   Json answer;
   if (FAILED(result)) {
@@ -137,6 +140,5 @@ Json AnswerHostCall(const std::string& body, const std::function<IDispatch*(cons
     }
     for (VARIANT& argument : reversed) VariantClear(&argument);
   }
-  object->Release();
   return answer;
 }

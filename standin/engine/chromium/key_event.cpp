@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "base/text.h"
+
 namespace {
 
 struct NamedKey {
@@ -96,6 +98,11 @@ std::string KeyValueOf(const PageInput& press) {
     return ToUtf8(std::wstring(1, c));
   }
   return "Unidentified";
+}
+
+bool IsPasteKey(const PageInput& press) {
+  return (press.control && !press.alt && !press.shift && press.virtualKey == 'V') ||
+         (press.shift && !press.control && !press.alt && press.virtualKey == VK_INSERT);
 }
 
 int ModifiersOf(const PageInput& input) {

@@ -19,6 +19,9 @@ std::string KeyValueOf(const PageInput& press);
 // The DOM code of the physical key ("KeyA", "Enter", "NumpadEnter", "ShiftRight"), or "".
 std::string KeyCodeOf(const PageInput& input);
 
+// Ctrl+V or Shift+Insert: a paste, which first needs the Windows clipboard's text on Chromium's.
+bool IsPasteKey(const PageInput& press);
+
 // Alt 1, Ctrl 2, Shift 8, as the Input domain counts them.
 int ModifiersOf(const PageInput& input);
 

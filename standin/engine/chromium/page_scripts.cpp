@@ -1,5 +1,6 @@
 #include "engine/chromium/page_scripts.h"
 
+#include "base/text.h"
 #include "engine/json.h"
 
 // Both are spelled in the document script too.

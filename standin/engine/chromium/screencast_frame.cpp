@@ -8,22 +8,10 @@
 #include <new>
 #include <utility>
 
-#include "engine/com_held.h"
+#include "base/com_ref.h"
+#include "base/text.h"
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// The six bits a base64 character stands for; -1 for any other character.
-int SextetOf(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 
 // Keeps the thread in COM for its lifetime with a balanced CoInitializeEx. A thread already in the
 // multithreaded apartment refuses (RPC_E_CHANGED_MODE) and is left as it was: WIC works in both.
@@ -50,11 +38,11 @@ bool DecodeImage(std::vector<BYTE>& bytes, Picture* picture) {
   const DWORD length = static_cast<DWORD>(bytes.size());
   if (length != bytes.size()) return false;  // the stream takes a DWORD length
   ComScope com;  // declared first: every interface below goes before it does
-  ComHeld<IWICImagingFactory> factory;
-  ComHeld<IWICStream> stream;
-  ComHeld<IWICBitmapDecoder> decoder;
-  ComHeld<IWICBitmapFrameDecode> frame;
-  ComHeld<IWICFormatConverter> converter;
+  Ref<IWICImagingFactory> factory;
+  Ref<IWICStream> stream;
+  Ref<IWICBitmapDecoder> decoder;
+  Ref<IWICBitmapFrameDecode> frame;
+  Ref<IWICFormatConverter> converter;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()))) ||
       FAILED(factory->CreateStream(stream.out())) ||
@@ -105,51 +93,6 @@ void FillWhite(HDC dc, LONG left, LONG top, LONG right, LONG bottom) {
 }
 
 }  // namespace
-
-bool DecodeBase64(std::string_view text, std::vector<BYTE>* bytes) {
-  if (text.size() % 4 != 0) return false;
-  size_t padding = 0;
-  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-  std::vector<BYTE> out;
-  out.reserve(text.size() / 4 * 3);
-  uint32_t group = 0;
-  for (size_t i = 0; i < text.size() - padding; ++i) {
-    const int sextet = SextetOf(text[i]);
-    if (sextet < 0) return false;
-    group = group << 6 | static_cast<uint32_t>(sextet);
-    if (i % 4 == 3) {
-      out.push_back(static_cast<BYTE>(group >> 16));
-      out.push_back(static_cast<BYTE>(group >> 8));
-      out.push_back(static_cast<BYTE>(group));
-      group = 0;
-    }
-  }
-  if (padding == 1) {  // 18 bits carry two bytes
-    out.push_back(static_cast<BYTE>(group >> 10));
-    out.push_back(static_cast<BYTE>(group >> 2));
-  } else if (padding == 2) {  // 12 bits carry one byte
-    out.push_back(static_cast<BYTE>(group >> 4));
-  }
-  *bytes = std::move(out);
-  return true;
-}
-
-std::string EncodeBase64(const void* data, size_t size) {
-  const BYTE* in = static_cast<const BYTE*>(data);
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  for (size_t i = 0; i < size; i += 3) {
-    const size_t left = std::min<size_t>(3, size - i);
-    uint32_t group = uint32_t{in[i]} << 16;
-    if (left > 1) group |= uint32_t{in[i + 1]} << 8;
-    if (left > 2) group |= in[i + 2];
-    out += kAlphabet[group >> 18 & 63];
-    out += kAlphabet[group >> 12 & 63];
-    out += left > 1 ? kAlphabet[group >> 6 & 63] : '=';
-    out += left > 2 ? kAlphabet[group & 63] : '=';
-  }
-  return out;
-}
 
 ScreencastFrame::ScreencastFrame() = default;
 ScreencastFrame::~ScreencastFrame() = default;

@@ -10,11 +10,6 @@
 #include <string_view>
 #include <vector>
 
-// Standard base64 with padding, as the DevTools protocol carries binary data. The decoder takes
-// no whitespace and no missing padding; false (and *bytes untouched) on anything else.
-bool DecodeBase64(std::string_view text, std::vector<BYTE>* bytes);
-std::string EncodeBase64(const void* data, size_t size);
-
 class ScreencastFrame {
  public:
   // Larger pictures are refused rather than allocated.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chromium/net_errors.h"
+#include "base/web_error_status.h"
 #include "unit/standin_chromium/recording_object.h"
 #include "webview2/navigation_completed_args.h"
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
+
 namespace {
 
 // 0xAARRGGBB, which little-endian memory holds as B, G, R, A.

@@ -1,7 +1,7 @@
 // The engine end to end: loads over loopback, reports, error pages, painting and clicks.
 #include <gtest/gtest.h>
 
-#include "engine/page_layout.h"
+#include "engine/builtin/page_layout.h"
 #include "support/engine/engine_fixture.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "engine/json.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/charset.h"
+#include "base/uri.h"
+#include "engine/builtin/charset.h"
+#include "engine/builtin/html_reader.h"
 #include "engine/host_rules.h"
-#include "engine/html_reader.h"
-#include "engine/uri.h"
 
 namespace {
 
