@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "base/this_module.h"
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"WebView2StandInView";
@@ -149,13 +151,6 @@ LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wParam, L
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ViewWindowProcedure), &module);
-  return module;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "base/this_module.h"
+
 namespace {
 
 constexpr UINT kRunPosted = WM_APP + 1;
@@ -32,15 +34,6 @@ LRESULT CALLBACK DispatcherProcedure(HWND window, UINT message, WPARAM wParam, L
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// The module this code is in (the stand-in's DLL, or a test exe that links it): the class is
-// registered as that module's, so that two copies in one process never share one procedure.
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&DispatcherProcedure), &module);
-  return module;
 }
 
 HWND ThreadWindow() {
