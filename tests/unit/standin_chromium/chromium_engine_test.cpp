@@ -84,9 +84,14 @@ TEST_F(ChromiumEngineTest, FailuresCompleteWithTheirStatus) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), L"content error page");
   EXPECT_EQ(events.back(), L"finished 0 0 404");
+  // The failure is known before Chromium's error page has loaded, so that page's title may be
+  // reported on either side of the end; the end itself comes once, with the status.
   events = LoadAndWait(L"http://127.0.0.1:" + std::to_wstring(ClosedLoopbackPort()) + L"/");
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back(), L"finished 0 " + std::to_wstring(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT) + L" 0");
+  const std::wstring failed = L"finished 0 " + std::to_wstring(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT) + L" 0";
+  EXPECT_EQ(std::count(events.begin(), events.end(), failed), 1) << "events: " << testing::PrintToString(events);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::wstring& event) { return event.compare(0, 8, L"finished") == 0; }),
+            1);
 }
 
 TEST_F(ChromiumEngineTest, PageScriptCallsHostObjectsSynchronously) {
