@@ -74,6 +74,17 @@ constexpr char kDocumentScriptTemplate[] = R"JS((() => {
     };
     addEventListener('copy', copied);
     addEventListener('cut', copied);
+    // The asynchronous clipboard writes to Chromium's own clipboard: the text it took goes on to
+    // the Windows one. Reads stay Chromium's, as the runtime asks the user before a page reads.
+    const clipboard = navigator.clipboard;
+    if (clipboard) {
+      const writeText = clipboard.writeText.bind(clipboard), write = clipboard.write.bind(clipboard);
+      clipboard.writeText = (text) => writeText(text).then(() => tell('clipboard ' + String(text)));
+      clipboard.write = (items) => write(items).then(async () => {
+        const item = [...items].find((i) => i.types.includes('text/plain'));
+        if (item) tell('clipboard ' + await (await item.getType('text/plain')).text());
+      });
+    }
     // The cursor under the mouse, as far as the page's style tells it.
     const plain = /^(button|submit|reset|checkbox|radio|range|color|file|image|hidden)$/;
     const overText = (x, y) => {

@@ -12,7 +12,8 @@ extern const char kTitleBinding[];
 extern const char kPageBinding[];
 
 // Runs in every document before its own script: reports the title whenever it changes, the focus
-// leaving by Tab, what a copy or cut puts on the clipboard and the cursor under the mouse, and
+// leaving by Tab, what a copy, a cut or a clipboard write puts on the clipboard and the cursor
+// under the mouse, and
 // projects chrome.webview.hostObjects.sync onto synchronous requests.
 const std::string& DocumentScript();
 

@@ -14,12 +14,13 @@
 
 namespace {
 
-// A text box, a button that counts its clicks, and a link, at fixed places.
-std::string Page(const std::string& field) {
+// A text box, a button that counts its clicks and then runs onClick, and a link, at fixed places.
+std::string Page(const std::string& field, const std::string& onClick) {
   return "<html><head><meta charset=utf-8><title>Typing</title></head><body style=\"margin:0\">"
          "<input id=box value=\"" + field + "\" style=\"position:absolute;left:10px;top:10px;width:300px;"
          "height:30px;font-size:16px\">"
-         "<button id=go onclick=\"clicks++\" style=\"position:absolute;left:10px;top:60px\">Go</button>"
+         "<button id=go onclick=\"clicks++; " + onClick +
+         "\" style=\"position:absolute;left:10px;top:60px\">Go</button>"
          "<a id=next href=\"/next\" style=\"position:absolute;left:10px;top:110px\">next page</a>"
          "<script>var clicks = 0;</script></body></html>";
 }
@@ -72,6 +73,7 @@ struct TypingCase {
   std::wstring readBack;      // script run once the acts are done
   std::wstring expected;      // its JSON
   std::string clipboardAfter = {};  // when not empty: the Windows clipboard's text afterwards, UTF-8
+  std::string onClick = {};        // the button's script after it counted, without double quotes
 };
 
 const wchar_t kValue[] = L"document.getElementById('box').value";
@@ -103,6 +105,12 @@ std::vector<TypingCase> Cases() {
       {"CopyAndCutToTheClipboard", false, "copy me",
        {Clipboard(L"before"), ClickField(), Keys({'A'}, {VK_CONTROL}), Keys({'X'}, {VK_CONTROL})}, kValue, L"\"\"",
        "copy me"},
+      {"ThePagesClipboardWriteText", false, "", {Clipboard(L"before"), ClickField(), Keys({VK_TAB, VK_SPACE})},
+       kFocusAndClicks, L"\"go 1\"", "go 1", "navigator.clipboard.writeText('go ' + clicks)"},
+      {"ThePagesClipboardWrite", false, "", {Clipboard(L"before"), ClickField(), Keys({VK_TAB, VK_SPACE})},
+       kFocusAndClicks, L"\"go 1\"", "text go 1",
+       "navigator.clipboard.write([new ClipboardItem("
+       "{'text/plain': new Blob(['text go ' + clicks], {type: 'text/plain'})})])"},
       {"EnterOnTheLastControlFollowsTheLink", true, "",
        {MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS), Keys({VK_RETURN})}, L"document.title",
        L"\"Next\""},
@@ -130,8 +138,8 @@ class TypingTest : public StandInTest, public ::testing::WithParamInterface<cons
   bool chromium() const { return std::string(GetParam()) == "chromium"; }
   static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-  void Load(const std::string& field) {
-    server_.Serve("/", Page(field));
+  void Load(const std::string& field, const std::string& onClick = {}) {
+    server_.Serve("/", Page(field, onClick));
     NavigateAndWait(server_.Uri("/"));
     PumpFor(chromium() ? 300 : 50);  // the first frame
   }
@@ -249,7 +257,7 @@ TEST_P(TypingTest, EveryCaseReadsBackFromThePage) {
   for (const TypingCase& typing : Cases()) {
     if (!chromium() && !typing.builtIn) continue;
     SCOPED_TRACE(typing.name);
-    Load(typing.field);
+    Load(typing.field, typing.onClick);
     for (const Act& act : typing.acts) Do(act);
     EXPECT_EQ(Narrow(ReadBack(typing.readBack, typing.expected)), Narrow(typing.expected));
     if (!typing.clipboardAfter.empty()) {
