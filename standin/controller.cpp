@@ -186,6 +186,30 @@ void Controller::InputWindow(const PageInput& input) {
   if (view_) view_->Input(input);
 }
 
+// The host's accelerator handlers see a key before the page does, and may keep it from the page
+// with Handled. What counts as an accelerator is the runtime's rule: never Shift, always Escape,
+// otherwise any key while Ctrl or Alt is held and any key that types no character. (A key that
+// carries a character, VK_PACKET, or an input method's, VK_PROCESSKEY, types text.)
+bool Controller::KeyTakenByHost(UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto virtualKey = static_cast<UINT>(wParam);
+  const auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  const bool accelerator =
+      virtualKey == VK_ESCAPE ||
+      (virtualKey != VK_SHIFT && virtualKey != VK_LSHIFT && virtualKey != VK_RSHIFT && virtualKey != VK_PACKET &&
+       virtualKey != VK_PROCESSKEY &&
+       (held(VK_CONTROL) || held(VK_MENU) || MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) == 0));
+  if (closed_ || !accelerator) return false;
+  const Ref<Controller> alive(this);  // a handler may let go of the last reference
+  const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
+  const bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+  const COREWEBVIEW2_KEY_EVENT_KIND kind =
+      system ? (up ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
+             : (up ? COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN);
+  Ref<AcceleratorKeyPressedArgs> args = MakeObject<AcceleratorKeyPressedArgs>(kind, virtualKey, lParam);
+  onAcceleratorKeyPressed_.Raise(static_cast<ICoreWebView2Controller*>(this), args.get());
+  return args->handled() || closed_;
+}
+
 HCURSOR Controller::WindowCursor() { return view_ ? view_->Cursor() : nullptr; }
 
 // Focus messages arrive inside SetFocus, which may be the host's own call: the events follow later.

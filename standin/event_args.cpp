@@ -68,3 +68,24 @@ HRESULT MoveFocusRequestedArgs::put_Handled(BOOL handled) {
   handled_ = handled != FALSE;
   return S_OK;
 }
+
+AcceleratorKeyPressedArgs::AcceleratorKeyPressedArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey, LPARAM lParam)
+    : ComObject({IidText::ICoreWebView2AcceleratorKeyPressedEventArgs}),
+      kind_(kind),
+      virtualKey_(virtualKey),
+      lParam_(lParam) {}
+
+HRESULT AcceleratorKeyPressedArgs::get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* value) { return Answer(value, kind_); }
+HRESULT AcceleratorKeyPressedArgs::get_VirtualKey(UINT* value) { return Answer(value, virtualKey_); }
+HRESULT AcceleratorKeyPressedArgs::get_KeyEventLParam(INT* value) { return Answer(value, static_cast<INT>(lParam_)); }
+HRESULT AcceleratorKeyPressedArgs::get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* value) {
+  const auto bits = static_cast<UINT32>(lParam_);
+  const auto bit = [bits](int at) { return static_cast<BOOL>((bits >> at) & 1); };
+  return Answer(value, COREWEBVIEW2_PHYSICAL_KEY_STATUS{bits & 0xFFFF, (bits >> 16) & 0xFF, bit(24), bit(29),
+                                                        bit(30), bit(31)});
+}
+HRESULT AcceleratorKeyPressedArgs::get_Handled(BOOL* value) { return Answer(value, handled_); }
+HRESULT AcceleratorKeyPressedArgs::put_Handled(BOOL handled) {
+  handled_ = handled != FALSE;
+  return S_OK;
+}

@@ -78,3 +78,23 @@ class MoveFocusRequestedArgs : public ComObject<ICoreWebView2MoveFocusRequestedE
   const COREWEBVIEW2_MOVE_FOCUS_REASON reason_;
   bool handled_ = false;
 };
+
+// A key message as the host's accelerator handlers see it, before the page does.
+class AcceleratorKeyPressedArgs : public ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  AcceleratorKeyPressedArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey, LPARAM lParam);
+  bool handled() const { return handled_; }
+
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* keyEventKind) override;
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* virtualKey) override;
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lParam) override;
+  HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* physicalKeyStatus) override;
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override;
+
+ private:
+  const COREWEBVIEW2_KEY_EVENT_KIND kind_;
+  const UINT virtualKey_;
+  const LPARAM lParam_;
+  bool handled_ = false;
+};

@@ -119,6 +119,15 @@ LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: {
+      if (owner && owner->KeyTakenByHost(message, wParam, lParam)) {
+        // Nor what its press typed: those characters are queued already.
+        MSG typed;
+        while (PeekMessageW(&typed, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE | PM_NOYIELD) ||
+               PeekMessageW(&typed, window, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE | PM_NOYIELD)) {
+        }
+        return 0;
+      }
+      owner = OwnerOf(window);  // a handler may have ended the controller
       if (owner) owner->InputWindow(KeyInput(window, message, wParam, lParam));
       // Alt and F10 still reach the host's menu and system keys (Alt+F4), as from any child.
       if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) break;

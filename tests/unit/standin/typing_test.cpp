@@ -22,7 +22,9 @@ std::string Page(const std::string& field, const std::string& onClick) {
          "<button id=go onclick=\"clicks++; " + onClick +
          "\" style=\"position:absolute;left:10px;top:60px\">Go</button>"
          "<a id=next href=\"/next\" style=\"position:absolute;left:10px;top:110px\">next page</a>"
-         "<script>var clicks = 0;</script></body></html>";
+         "<script>var clicks = 0, keys = [];"  // (the built-in engine's script has no listeners)
+         "if (typeof addEventListener == 'function') addEventListener('keydown', function (e) { keys.push(e.key); });"
+         "</script></body></html>";
 }
 const POINT kFieldEnd{305, 25};  // inside the box, past its text
 
@@ -240,6 +242,8 @@ class TypingTest : public StandInTest, public ::testing::WithParamInterface<cons
       IidText::ICoreWebView2MoveFocusRequestedEventHandler};
   TestHandler<ICoreWebView2FocusChangedEventHandler> got_{IidText::ICoreWebView2FocusChangedEventHandler};
   TestHandler<ICoreWebView2FocusChangedEventHandler> lost_{IidText::ICoreWebView2FocusChangedEventHandler};
+  TestHandler<ICoreWebView2AcceleratorKeyPressedEventHandler> accelerator_{
+      IidText::ICoreWebView2AcceleratorKeyPressedEventHandler};
 };
 
 std::string ClipboardText(HWND owner) {
@@ -322,6 +326,42 @@ TEST_P(TypingTest, TabPastTheEndsAsksTheHostToMoveTheFocus) {
   expect({"requested 1", "lost"});
   EXPECT_EQ(GetFocus(), button);
   DestroyWindow(button);
+}
+
+// The host's accelerator handlers see Ctrl combinations, Escape and keys that type nothing before the
+// page does, one event per press and release with the message's LPARAM; a key they handle never
+// reaches the page.
+TEST_P(TypingTest, AcceleratorKeysReachTheHostFirst) {
+  std::vector<std::string> events;
+  accelerator_.onInvoke = [&](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+    COREWEBVIEW2_KEY_EVENT_KIND kind{};
+    UINT key = 0;
+    INT lParam = 0;
+    COREWEBVIEW2_PHYSICAL_KEY_STATUS status{};
+    ASSERT_EQ(args->get_KeyEventKind(&kind), S_OK);
+    ASSERT_EQ(args->get_VirtualKey(&key), S_OK);
+    ASSERT_EQ(args->get_KeyEventLParam(&lParam), S_OK);
+    ASSERT_EQ(args->get_PhysicalKeyStatus(&status), S_OK);
+    EXPECT_EQ(status.RepeatCount, 1u);
+    EXPECT_EQ(status.ScanCode, static_cast<UINT32>((lParam >> 16) & 0xFF));
+    EXPECT_EQ(status.IsKeyReleased, kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP);
+    EXPECT_EQ(status.WasKeyDown, kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP);
+    EXPECT_EQ(args->put_Handled(key == 'B' || key == VK_ESCAPE), S_OK);
+    events.push_back(std::to_string(kind) + " " + std::to_string(key));
+  };
+  EventRegistrationToken token{};
+  ASSERT_EQ(controller_->add_AcceleratorKeyPressed(&accelerator_, &token), S_OK);
+  Load("");
+  Do(ClickField());
+  Do(Keys({'A'}));
+  Do(Keys({'B'}, {VK_CONTROL}));
+  Do(Keys({VK_ESCAPE}));
+  Do(Keys({VK_F2}, {VK_SHIFT}));
+  EXPECT_EQ(events, (std::vector<std::string>{"0 17", "0 66", "1 66", "1 17", "0 27", "1 27", "0 113", "1 113"}));
+  if (chromium()) {
+    const std::wstring expected = L"\"a Control Shift F2\"";
+    EXPECT_EQ(Narrow(ReadBack(L"keys.join(' ')", expected)), Narrow(expected));
+  }
 }
 
 // The pointer shows what is under it, as far as the page's style tells: a hand over the link, an
