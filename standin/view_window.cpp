@@ -120,10 +120,11 @@ LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: {
       if (owner && owner->KeyTakenByHost(message, wParam, lParam)) {
-        // Nor what its press typed: those characters are queued already.
+        // Nor what a press typed: those characters are queued already.
         MSG typed;
-        while (PeekMessageW(&typed, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE | PM_NOYIELD) ||
-               PeekMessageW(&typed, window, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE | PM_NOYIELD)) {
+        while ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) &&
+               (PeekMessageW(&typed, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE | PM_NOYIELD) ||
+                PeekMessageW(&typed, window, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE | PM_NOYIELD))) {
         }
         return 0;
       }
