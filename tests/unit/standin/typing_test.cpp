@@ -14,7 +14,8 @@
 
 namespace {
 
-// A text box, a button that counts its clicks and then runs onClick, and a link, at fixed places.
+// A text box, a button that counts its clicks and then runs onClick, and a link, at fixed places;
+// the page keeps the key of every key down it sees.
 std::string Page(const std::string& field, const std::string& onClick) {
   return "<html><head><meta charset=utf-8><title>Typing</title></head><body style=\"margin:0\">"
          "<input id=box value=\"" + field + "\" style=\"position:absolute;left:10px;top:10px;width:300px;"
