@@ -214,6 +214,7 @@ HCURSOR Controller::WindowCursor() { return view_ ? view_->Cursor() : nullptr; }
 
 // Focus messages arrive inside SetFocus, which may be the host's own call: the events follow later.
 void Controller::WindowFocusChanged(bool gotFocus) {
+  if (view_) view_->WindowFocus(gotFocus);
   Ref<Controller> self(this);
   PostToThisThread([self, gotFocus] {
     if (self->closed_) return;

@@ -96,6 +96,10 @@ void View::Focus(PageFocus focus) {
   if (engine_) engine_->Focus(focus);
 }
 
+void View::WindowFocus(bool focused) {
+  if (engine_) engine_->OnWindowFocus(focused);
+}
+
 HCURSOR View::Cursor() const { return engine_ ? engine_->Cursor() : nullptr; }
 
 void View::OnPageLeavesFocus(bool forward) {

@@ -67,6 +67,7 @@ class View : public ComObject<PlaceholderSlots<ICoreWebView2_15>>, public PageEn
   void Resize(SIZE size);
   void Input(const PageInput& input);
   void Focus(PageFocus focus);
+  void WindowFocus(bool focused);
   HCURSOR Cursor() const;
   // Called when Tab or Shift+Tab leaves the page (forward for Tab), until the end of the view.
   void SetPageLeavesFocusHandler(std::function<void(bool forward)> handler) {

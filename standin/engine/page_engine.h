@@ -115,6 +115,8 @@ class PageEngine {
   // The child window took the keyboard focus (a click, the host's MoveFocus); focus says where the
   // page's own focus goes.
   virtual void Focus(PageFocus focus) = 0;
+  // The child window gained or lost the keyboard focus: what the page sees of it follows.
+  virtual void OnWindowFocus(bool /*focused*/) {}
   // The cursor for the point last reported by a mouse move; null for the window's own.
   virtual HCURSOR Cursor() const { return nullptr; }
 };

@@ -235,6 +235,11 @@ class ChromiumEngine : public PageEngine {
     QueueInput("Runtime.evaluate", Json::Object({{"expression", FocusEndScript(focus == PageFocus::kLast)}}));
   }
 
+  void OnWindowFocus(bool focused) override {
+    windowFocused_ = focused;
+    if (!dead_) QueueInput("Runtime.evaluate", Json::Object({{"expression", ViewFocusScript(focused)}}));
+  }
+
   HCURSOR Cursor() const override { return cursor_; }
 
  private:
@@ -496,7 +501,12 @@ class ChromiumEngine : public PageEngine {
       OnFrameNavigated(params["frame"]);
     } else if (method == "Runtime.executionContextCreated") {
       const Json& context = params["context"]["auxData"];
-      if (IsMainFrame(context["frameId"]) && context["isDefault"].Bool()) CommitIfAnswered();
+      if (IsMainFrame(context["frameId"]) && context["isDefault"].Bool()) {
+        // A new document starts out with the focus, as far as the engine's script knows.
+        if (!windowFocused_ && !dead_)
+          QueueInput("Runtime.evaluate", Json::Object({{"expression", ViewFocusScript(false)}}));
+        CommitIfAnswered();
+      }
     } else if (method == "Page.domContentEventFired") {
       CommitIfAnswered();
     } else if (method == "Page.loadEventFired") {
@@ -650,6 +660,7 @@ class ChromiumEngine : public PageEngine {
   unsigned inputSent_ = 0;  // the number of the last input sent
   std::map<UINT, std::string> keysDown_;  // the key value of each key held down
   HCURSOR cursor_ = nullptr;
+  bool windowFocused_ = false;  // the child window has the keyboard focus
 
   HWND window_ = nullptr;
   SIZE size_{};

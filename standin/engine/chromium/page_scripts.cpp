@@ -10,6 +10,10 @@ const char kPageBinding[] = "__webview2StandInPage";
 
 namespace {
 
+// Where the document script keeps its view focus setter: a registered symbol, out of the page's
+// names.
+constexpr char kViewFocusKey[] = "Symbol.for('webview2StandInViewFocus')";
+
 // The page's tab stops in order: positive tabindex first, by value, then the rest as they come.
 constexpr char kTabStops[] = R"JS((() => {
   const all = [...document.querySelectorAll(
@@ -19,12 +23,13 @@ constexpr char kTabStops[] = R"JS((() => {
       .concat(all.filter((e) => e.tabIndex === 0));
 }))JS";
 
-std::string WithTabStops(std::string script) {
-  const std::string name = "TAB_STOPS";
-  for (size_t at = script.find(name); at != std::string::npos; at = script.find(name, at))
-    script.replace(at, name.size(), kTabStops);
+std::string Replaced(std::string script, const std::string& name, const std::string& text) {
+  for (size_t at = script.find(name); at != std::string::npos; at = script.find(name, at + text.size()))
+    script.replace(at, name.size(), text);
   return script;
 }
+
+std::string WithTabStops(std::string script) { return Replaced(std::move(script), "TAB_STOPS", kTabStops); }
 
 constexpr char kDocumentScriptTemplate[] = R"JS((() => {
   const report = globalThis.__webview2StandInTitle;
@@ -85,6 +90,25 @@ constexpr char kDocumentScriptTemplate[] = R"JS((() => {
         if (item) tell('clipboard ' + await (await item.getType('text/plain')).text());
       });
     }
+    // The view's keyboard focus as the page sees it, which Chromium's headless page never loses:
+    // document.hasFocus(), and focus and blur on the focused element and the window.
+    if (window === window.top) {
+      let viewFocused = true;
+      const hasFocus = Document.prototype.hasFocus;
+      Document.prototype.hasFocus = function () { return viewFocused && hasFocus.call(this); };
+      Object.defineProperty(window, VIEW_FOCUS_KEY, {value: (focused) => {
+        if (focused === viewFocused) return;
+        viewFocused = focused;
+        const active = document.activeElement;
+        const element = active && active !== document.body ? active : null;
+        if (focused) dispatchEvent(new FocusEvent('focus'));
+        if (element) {
+          element.dispatchEvent(new FocusEvent(focused ? 'focus' : 'blur'));
+          element.dispatchEvent(new FocusEvent(focused ? 'focusin' : 'focusout', {bubbles: true}));
+        }
+        if (!focused) dispatchEvent(new FocusEvent('blur'));
+      }});
+    }
     // The cursor under the mouse, as far as the page's style tells it.
     const plain = /^(button|submit|reset|checkbox|radio|range|color|file|image|hidden)$/;
     const overText = (x, y) => {
@@ -134,7 +158,7 @@ constexpr char kDocumentScriptTemplate[] = R"JS((() => {
 }  // namespace
 
 const std::string& DocumentScript() {
-  static const std::string script = WithTabStops(kDocumentScriptTemplate);
+  static const std::string script = Replaced(WithTabStops(kDocumentScriptTemplate), "VIEW_FOCUS_KEY", kViewFocusKey);
   return script;
 }
 
@@ -145,6 +169,10 @@ std::string FocusEndScript(bool last) {
   if (target) target.focus();
   else if (document.activeElement) document.activeElement.blur();
 }))JS") + "(" + (last ? "true" : "false") + ")";
+}
+
+std::string ViewFocusScript(bool focused) {
+  return "window[" + std::string(kViewFocusKey) + "]?.(" + (focused ? "true" : "false") + ")";
 }
 
 std::string PutOnClipboardScript(const std::wstring& text) {

@@ -365,6 +365,29 @@ TEST_P(TypingTest, AcceleratorKeysReachTheHostFirst) {
   }
 }
 
+// The page sees the view's keyboard focus: document.hasFocus(), and focus and blur on the focused
+// element and the window, follow the child window's focus.
+TEST_P(TypingTest, ThePageSeesTheViewsFocus) {
+  if (!chromium()) GTEST_SKIP() << "the built-in engine's script has no focus";
+  Load("");
+  const wchar_t kSeen[] = L"document.hasFocus() + ' ' + seen.join(' ')";
+  EXPECT_EQ(Narrow(ReadBack(L"String(document.hasFocus())", L"\"false\"")), "\"false\"");
+  Execute(L"var seen = []; for (const type of ['focus', 'blur']) {"
+          L"  addEventListener(type, (e) => seen.push((e.target === window ? 'window ' : 'box ') + type), true); }");
+  Do(ClickField());
+  std::wstring expected = L"\"true window focus box focus\"";
+  EXPECT_EQ(Narrow(ReadBack(kSeen, expected)), Narrow(expected));
+  HWND button = CreateWindowExW(0, L"BUTTON", L"beside", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 400, 80, 24, parent_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetFocus(button);
+  expected = L"\"false window focus box focus box blur window blur\"";
+  EXPECT_EQ(Narrow(ReadBack(kSeen, expected)), Narrow(expected));
+  SetFocus(window_);
+  expected = L"\"true window focus box focus box blur window blur window focus box focus\"";
+  EXPECT_EQ(Narrow(ReadBack(kSeen, expected)), Narrow(expected));
+  DestroyWindow(button);
+}
+
 // The pointer shows what is under it, as far as the page's style tells: a hand over the link, an
 // I-beam over the text box, the arrow elsewhere.
 TEST_P(TypingTest, ThePointerFollowsWhatIsUnderIt) {
