@@ -190,21 +190,18 @@ void Controller::InputWindow(const PageInput& input) {
 // with Handled. What counts as an accelerator is the runtime's rule: never Shift, always Escape,
 // otherwise any key while Ctrl or Alt is held and any key that types no character. (A key that
 // carries a character, VK_PACKET, or an input method's, VK_PROCESSKEY, types text.)
-bool Controller::KeyTakenByHost(UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto virtualKey = static_cast<UINT>(wParam);
-  const auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+bool Controller::KeyTakenByHost(const PageInput& key, LPARAM lParam) {
+  const UINT virtualKey = key.virtualKey;
   const bool accelerator =
       virtualKey == VK_ESCAPE ||
       (virtualKey != VK_SHIFT && virtualKey != VK_LSHIFT && virtualKey != VK_RSHIFT && virtualKey != VK_PACKET &&
-       virtualKey != VK_PROCESSKEY &&
-       (held(VK_CONTROL) || held(VK_MENU) || MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) == 0));
+       virtualKey != VK_PROCESSKEY && (key.control || key.alt || MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) == 0));
   if (closed_ || !accelerator) return false;
   const Ref<Controller> alive(this);  // a handler may let go of the last reference
-  const bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
-  const bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+  const bool up = key.kind == PageInput::Kind::kKeyUp;
   const COREWEBVIEW2_KEY_EVENT_KIND kind =
-      system ? (up ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
-             : (up ? COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN);
+      key.systemKey ? (up ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
+                    : (up ? COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN);
   Ref<AcceleratorKeyPressedArgs> args = MakeObject<AcceleratorKeyPressedArgs>(kind, virtualKey, lParam);
   onAcceleratorKeyPressed_.Raise(static_cast<ICoreWebView2Controller*>(this), args.get());
   return args->handled() || closed_;

@@ -45,7 +45,7 @@ class Controller : public ComObject<ICoreWebView2Controller>, public ViewWindowO
   void PaintWindow(HDC dc, const RECT& client) override;
   void ResizeWindow(SIZE size) override;
   void InputWindow(const PageInput& input) override;
-  bool KeyTakenByHost(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool KeyTakenByHost(const PageInput& key, LPARAM lParam) override;
   void WindowFocusChanged(bool gotFocus) override;
   HCURSOR WindowCursor() override;
 

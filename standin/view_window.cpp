@@ -119,17 +119,18 @@ LRESULT CALLBACK ViewWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: {
-      if (owner && owner->KeyTakenByHost(message, wParam, lParam)) {
+      const PageInput key = KeyInput(window, message, wParam, lParam);
+      if (owner && owner->KeyTakenByHost(key, lParam)) {
         // Nor what a press typed: those characters are queued already.
         MSG typed;
-        while ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) &&
+        while (key.kind == PageInput::Kind::kKeyDown &&
                (PeekMessageW(&typed, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE | PM_NOYIELD) ||
                 PeekMessageW(&typed, window, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE | PM_NOYIELD))) {
         }
         return 0;
       }
       owner = OwnerOf(window);  // a handler may have ended the controller
-      if (owner) owner->InputWindow(KeyInput(window, message, wParam, lParam));
+      if (owner) owner->InputWindow(key);
       // Alt and F10 still reach the host's menu and system keys (Alt+F4), as from any child.
       if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) break;
       return 0;

@@ -14,9 +14,9 @@ class ViewWindowOwner {
   virtual void PaintWindow(HDC dc, const RECT& client) = 0;
   virtual void ResizeWindow(SIZE size) = 0;
   virtual void InputWindow(const PageInput& input) = 0;
-  // A key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) before the page sees it: true
-  // when the host took it, and then nothing else sees it.
-  virtual bool KeyTakenByHost(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // A key press or release before the page sees it, with its message's LPARAM: true when the host
+  // took it, and then nothing else sees it.
+  virtual bool KeyTakenByHost(const PageInput& key, LPARAM lParam) = 0;
   virtual void WindowFocusChanged(bool gotFocus) = 0;
   // The cursor over the page at the last mouse move; null for the class cursor.
   virtual HCURSOR WindowCursor() = 0;

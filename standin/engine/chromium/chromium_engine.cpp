@@ -232,12 +232,12 @@ class ChromiumEngine : public PageEngine {
 
   void Focus(PageFocus focus) override {
     if (dead_ || focus == PageFocus::kKeep) return;
-    QueueInput("Runtime.evaluate", Json::Object({{"expression", FocusEndScript(focus == PageFocus::kLast)}}));
+    QueueScript(FocusEndScript(focus == PageFocus::kLast));
   }
 
   void OnWindowFocus(bool focused) override {
     windowFocused_ = focused;
-    if (!dead_) QueueInput("Runtime.evaluate", Json::Object({{"expression", ViewFocusScript(focused)}}));
+    if (!dead_) QueueScript(ViewFocusScript(focused));
   }
 
   HCURSOR Cursor() const override { return cursor_; }
@@ -298,6 +298,11 @@ class ChromiumEngine : public PageEngine {
       input_.push_back(QueuedInput{method, std::move(params), mouseMove});
     }
     SendNextInput();
+  }
+
+  // Page script that must run in its place among the input (focus moves, say).
+  void QueueScript(const std::string& expression) {
+    QueueInput("Runtime.evaluate", Json::Object({{"expression", expression}}));
   }
 
   void SendNextInput() {
@@ -503,8 +508,7 @@ class ChromiumEngine : public PageEngine {
       const Json& context = params["context"]["auxData"];
       if (IsMainFrame(context["frameId"]) && context["isDefault"].Bool()) {
         // A new document starts out with the focus, as far as the engine's script knows.
-        if (!windowFocused_ && !dead_)
-          QueueInput("Runtime.evaluate", Json::Object({{"expression", ViewFocusScript(false)}}));
+        if (!windowFocused_ && !dead_) QueueScript(ViewFocusScript(false));
         CommitIfAnswered();
       }
     } else if (method == "Page.domContentEventFired") {
